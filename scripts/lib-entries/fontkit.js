@@ -1,0 +1,2 @@
+import fontkit from '@pdf-lib/fontkit';
+export default fontkit;

@@ -1,0 +1,2 @@
+// The EPUB export module: the only place that pulls JSZip into the page.
+export { default as JSZip } from 'jszip';
