@@ -1,0 +1,54 @@
+import { PageGrid, sheetText } from '../core';
+import type { BookRecord, BookStats, SheetOrder, SheetRecord } from './records';
+
+const PREVIEW_LENGTH = 180;
+// The publishing trade's measures of a manuscript's length.
+const CHARS_PER_AUTHOR_PAGE = 1800;
+const CHARS_PER_AUTHOR_SHEET = 40000;
+
+/** The plain text of a stored sheet. */
+export function sheetRecordText(sheet: Pick<SheetRecord, 'sheet'>): string {
+  return sheetText(PageGrid.fromJSON(sheet.sheet));
+}
+
+/**
+ * Refreshes the book's count, preview and length from its filed sheets (Unsorted
+ * first, then each chapter, every sheet once). Changes the book in place.
+ */
+export function updateBookSummary(
+  book: BookRecord,
+  sheets: readonly SheetRecord[],
+  sparkText: string,
+  now: number = Date.now(),
+): void {
+  const text = sheets.map(sheetRecordText).join('\n').trim();
+  book.sheetCount = sheets.length;
+  book.preview = (text || sparkText).slice(0, PREVIEW_LENGTH);
+  book.manuscriptChars = text.length;
+  book.updatedAt = now;
+  if ((book.title !== '' || book.sheetCount > 0) && book.status !== 'shelved') book.status = 'book';
+}
+
+/** The ids filed in the order in the sequence the summary reads them: Unsorted, then each chapter, each id once. */
+export function filedSheetIds(order: SheetOrder): string[] {
+  return [...new Set([...order.unsorted, ...Object.values(order.byScene).flat()])];
+}
+
+export function bookStats(book: BookRecord, lastOpened: number, filedSheets: number): BookStats {
+  const charCount = book.manuscriptChars ?? 0;
+  return {
+    startedAt: book.createdAt,
+    lastSessionAt: lastOpened,
+    pageCount: filedSheets,
+    authorPages: charCount / CHARS_PER_AUTHOR_PAGE,
+    charCount,
+    authorSheets: charCount / CHARS_PER_AUTHOR_SHEET,
+    statusLabel: statusLabel(book.status),
+  };
+}
+
+function statusLabel(status: string): string {
+  if (status === 'shelved') return 'on the shelf';
+  if (status === 'spark') return 'spark';
+  return 'in progress';
+}
