@@ -20,7 +20,7 @@ describe('itemRotation', () => {
     ['\uffff'.repeat(9), null],
   ])('turns %j by the same amount every time', (id, expected) => {
     const rotation = itemRotation(id);
-    expect(rotation).toBeCloseTo(expected ?? referenceRotation(id), 10);
+    expect(rotation).toBe(expected ?? referenceRotation(id));
     expect(rotation).toBeGreaterThanOrEqual(-3);
     expect(rotation).toBeLessThanOrEqual(3);
     expect(Math.round(rotation * 100)).toBeCloseTo(rotation * 100, 8);

@@ -13,8 +13,9 @@ export function deskItemSize(kind: DeskItemKind | string): { width: number; heig
 export function itemRotation(id: string): number {
   let hash = 0;
   for (let i = 0; i < id.length; i += 1) hash = (Math.imul(hash, 31) + id.charCodeAt(i)) | 0;
-  // Subtracting before dividing keeps every result the nearest number to its two-decimal value.
-  return ((Math.abs(hash) % 601) - 300) / 100;
+  // Divide first, then subtract: the other order differs in the last bit for about half
+  // the ids, and the turn written into a desk file must be the same wherever it was made.
+  return (Math.abs(hash) % 601) / 100 - 3;
 }
 
 /** Items of older desks carry no turn; they get the one their id gives. */

@@ -11,6 +11,8 @@ describe('safeFolderName', () => {
     ['<>:"/\\|?*', '_________'],
     [seventy, seventy.slice(0, 60)],
     ['x'.repeat(59) + ' tail', 'x'.repeat(59) + ' '],
+    ['x'.repeat(59) + '\u{1F58B} pen', 'x'.repeat(59)],
+    ['x'.repeat(58) + '\u{1F58B} pen', 'x'.repeat(58) + '\u{1F58B}'],
     ['.', '_'],
     ['..', '__'],
     ['...', '___'],

@@ -4,7 +4,10 @@ const MAX_FOLDER_NAME_LENGTH = 60;
 
 export function safeFolderName(title: string): string {
   const base = title.trim() || 'Untitled';
-  const name = base.replace(FORBIDDEN_IN_NAMES, '_').slice(0, MAX_FOLDER_NAME_LENGTH);
+  const cut = base.replace(FORBIDDEN_IN_NAMES, '_').slice(0, MAX_FOLDER_NAME_LENGTH);
+  // A cut through a surrogate pair would leave half a character, which no file
+  // system can store; the whole character goes instead.
+  const name = /[\uD800-\uDBFF]$/.test(cut) ? cut.slice(0, -1) : cut;
   // "." would put the book's files into the workspace root and ".." outside it;
   // neither can be a book's own folder.
   return /^\.+$/.test(name) ? name.replace(/\./g, '_') : name;

@@ -163,10 +163,17 @@ describe('applyStructureDrop', () => {
       ids: ['nothing', 'g', 'p2', 'b', 'a'],
       expected: ['p1@0', 'b<p1@1', 'a<p1@2', 'p2@3', 'c<p2@4', 'loose@5', 'g@6'],
     },
-  ])('$name', ({ parent, ids, expected }) => {
-    const before = structuredClone(book);
-    expect(shape(applyStructureDrop(book, parent, ids))).toEqual(expected);
-    expect(book).toEqual(before);
+    {
+      name: 'a node of another kind listed on the top level keeps its parent',
+      nodes: [...book, node('odd', 'note' as StructureKind, 'p1', 7)],
+      parent: null,
+      ids: ['odd', 'loose', 'p1', 'p2'],
+      expected: ['loose@0', 'p1@1', 'a<p1@2', 'b<p1@3', 'p2@4', 'c<p2@5', 'odd<p1@6', 'g@7'],
+    },
+  ])('$name', ({ nodes = book, parent, ids, expected }) => {
+    const before = structuredClone(nodes);
+    expect(shape(applyStructureDrop(nodes, parent, ids))).toEqual(expected);
+    expect(nodes).toEqual(before);
   });
 });
 

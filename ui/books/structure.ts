@@ -81,7 +81,7 @@ export function applyStructureDrop(
     const node = byId.get(id);
     if (!node || node.kind === 'gap' || changed.has(id)) continue;
     if (parentId === null) {
-      changed.set(id, { ...node, parentId: null, order: counter++ });
+      if (node.kind === 'part' || node.kind === 'scene') changed.set(id, { ...node, parentId: null, order: counter++ });
     } else if (node.kind === 'scene') {
       changed.set(id, { ...node, parentId, order: counter++ });
     }
