@@ -1,0 +1,154 @@
+import { newId, type SheetRecord } from '../books';
+import type { StorageBackend } from './backend';
+import { withBookLock } from './book-lock';
+import { contentHash } from './hashing';
+import { encodeCompact, encodeRecord } from './json-encoding';
+import { bookRel, DataFiles, dataPath, RecordFiles, TRASH_FOLDER } from './layout';
+
+export type OpKind = 'json' | 'sheet' | 'trash' | 'revision' | 'backup' | 'md-conflict';
+
+export interface OpRecord {
+  at: number;
+  kind: OpKind;
+  path: string;
+  sha256?: string;
+}
+
+export interface ChecksumIndex {
+  updatedAt: number;
+  files: Record<string, string>;
+}
+
+export interface PendingMarker {
+  at: number;
+  paths: string[];
+}
+
+export interface RevisionRecord {
+  id: string;
+  sheetId: string;
+  variantOf: string;
+  savedAt: number;
+  sheet: SheetRecord;
+}
+
+// The functions below that read, change and write back a housekeeping file take the
+// book's lock; the *Now variants assume the caller holds it.
+
+async function readChecksumsNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
+  const path = dataPath(book, DataFiles.checksums);
+  if (!(await backend.exists(path))) return { updatedAt: 0, files: {} };
+  return JSON.parse(await backend.read(path)) as ChecksumIndex;
+}
+
+async function writeChecksumsNow(backend: StorageBackend, book: string, index: ChecksumIndex): Promise<void> {
+  index.updatedAt = Date.now();
+  await backend.write(dataPath(book, DataFiles.checksums), encodeRecord(index));
+}
+
+async function appendOpNow(backend: StorageBackend, book: string, record: OpRecord): Promise<void> {
+  await backend.mkdir(dataPath(book, RecordFiles.history));
+  const path = dataPath(book, DataFiles.opsLog);
+  const before = (await backend.exists(path)) ? await backend.read(path) : '';
+  await backend.write(path, before + encodeCompact(record) + '\n');
+}
+
+export function readChecksums(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
+  return withBookLock(backend, book, () => readChecksumsNow(backend, book));
+}
+
+export function writeChecksums(backend: StorageBackend, book: string, index: ChecksumIndex): Promise<void> {
+  return withBookLock(backend, book, () => writeChecksumsNow(backend, book, index));
+}
+
+export function appendOp(backend: StorageBackend, book: string, record: OpRecord): Promise<void> {
+  return withBookLock(backend, book, () => appendOpNow(backend, book, record));
+}
+
+/**
+ * Writes a record file and then notes its hash and the operation. The whole runs under
+ * the book's lock: were two writes of one file to interleave, the index could name the
+ * earlier text while the file holds the later, which reads as an unfinished save.
+ */
+export function trackedWrite(backend: StorageBackend, book: string, path: string, text: string, kind: 'json' | 'sheet'): Promise<void> {
+  return withBookLock(backend, book, async () => {
+    await backend.write(path, text);
+    const sha256 = await contentHash(text);
+    const index = await readChecksumsNow(backend, book);
+    index.files[path] = sha256;
+    await writeChecksumsNow(backend, book, index);
+    await appendOpNow(backend, book, { at: Date.now(), kind, path, sha256 });
+  });
+}
+
+export function markPending(backend: StorageBackend, book: string, paths: string[]): Promise<void> {
+  const marker: PendingMarker = { at: Date.now(), paths };
+  return withBookLock(backend, book, () => backend.write(dataPath(book, DataFiles.pending), encodeRecord(marker)));
+}
+
+export function clearPending(backend: StorageBackend, book: string): Promise<void> {
+  return withBookLock(backend, book, async () => {
+    const path = dataPath(book, DataFiles.pending);
+    if (await backend.exists(path)) await backend.remove(path);
+  });
+}
+
+export function detectUnfinishedSave(backend: StorageBackend, book: string): Promise<boolean> {
+  return withBookLock(backend, book, async () => {
+    const pendingPath = dataPath(book, DataFiles.pending);
+    if (!(await backend.exists(pendingPath))) return false;
+    const marker = JSON.parse(await backend.read(pendingPath)) as PendingMarker;
+    for (const path of marker.paths) {
+      const recorded = (await readChecksumsNow(backend, book)).files[path];
+      if (recorded === undefined || !(await backend.exists(path))) continue;
+      if ((await contentHash(await backend.read(path))) !== recorded) return true;
+    }
+    await backend.remove(pendingPath);
+    return false;
+  });
+}
+
+export async function saveRevision(backend: StorageBackend, book: string, old: SheetRecord): Promise<void> {
+  const id = newId();
+  const folder = dataPath(book, DataFiles.revisions, old.id);
+  await backend.mkdir(folder);
+  const revision: RevisionRecord = {
+    id,
+    sheetId: old.id,
+    variantOf: old.variantOf ?? old.id,
+    savedAt: Date.now(),
+    sheet: old,
+  };
+  const path = `${folder}/${id}.json`;
+  await backend.write(path, encodeRecord(revision));
+  await appendOp(backend, book, { at: Date.now(), kind: 'revision', path });
+}
+
+/** The name a file gets in the trash: it keeps its whole former path, book folder included. */
+export function trashName(path: string, now: number): string {
+  return `${now}-${path.replace(/[/\\]/g, '_')}`;
+}
+
+export async function moveToTrash(backend: StorageBackend, book: string, path: string): Promise<void> {
+  if (!(await backend.exists(path))) return;
+  const text = await backend.read(path);
+  const trash = bookRel(book, TRASH_FOLDER);
+  await backend.mkdir(trash);
+  // two moves of one path within a millisecond must not overwrite the earlier copy
+  let stamp = Date.now();
+  while (await backend.exists(`${trash}/${trashName(path, stamp)}`)) stamp++;
+  await backend.write(`${trash}/${trashName(path, stamp)}`, text);
+  await backend.remove(path);
+  await appendOp(backend, book, { at: Date.now(), kind: 'trash', path });
+}
+
+export async function listFilesRecursive(backend: StorageBackend, folder: string): Promise<string[]> {
+  if (!(await backend.exists(folder))) return [];
+  const files: string[] = [];
+  for (const entry of await backend.list(folder)) {
+    const path = folder === '' ? entry.name : `${folder}/${entry.name}`;
+    if (entry.is_dir) files.push(...(await listFilesRecursive(backend, path)));
+    else files.push(path);
+  }
+  return files;
+}

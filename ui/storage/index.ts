@@ -1,0 +1,54 @@
+// What the rest of the interface may use of workspace storage.
+export type { ListEntry, StorageBackend } from './backend';
+export { PersistError, persistError, persistErrorDetail, isPersistError, type PersistErrorOptions } from './persist-error';
+export { currentHost, isDesktopHost, type HostInvoke } from './host-bridge';
+export { HostCommandBackend } from './host-backend';
+export { FolderHandleBackend } from './folder-handle-backend';
+export {
+  chooseWorkspaceFolder,
+  hasFolderAccess,
+  openStorageBackend,
+  openTextFile,
+  requestFolderAccess,
+  useFolderHandle,
+} from './workspace-access';
+export type { PickedText } from './fs-access';
+export { readWorkspaceSettings, writeWorkspaceSettings, type WorkspaceSettings } from './workspace-settings';
+export { hasLegacyRecords, migrateLegacyRecords } from './legacy-records';
+export { ARCHIVE_FOLDER, BookPaths, bookRel, DATA_FOLDER, DataFiles, dataPath, LIBRARY_FILE, TRASH_FOLDER } from './layout';
+export { encodeRecord } from './json-encoding';
+export { contentHash, shortHash } from './hashing';
+export {
+  appendOp,
+  clearPending,
+  detectUnfinishedSave,
+  listFilesRecursive,
+  markPending,
+  moveToTrash,
+  readChecksums,
+  saveRevision,
+  trackedWrite,
+  writeChecksums,
+  type ChecksumIndex,
+  type OpRecord,
+  type PendingMarker,
+  type RevisionRecord,
+} from './housekeeping';
+export { archiveBook, type ArchiveManifest } from './archive';
+export { mirrorSafeName, yamlScalar, textOfSheet } from './mirror-format';
+export { recordMirrorSync, syncMirrorFolder, writeMarkdownMirror, type MirrorRecords } from './mirror-write';
+export type { MdSyncEntry, MdSyncIndex, MirrorFile } from './mirror-sync-index';
+export { importExternalEdits, mergeThreeWay, parseMirrorFile, stripFrontMatter, type ExternalEditsResult } from './mirror-import';
+export { exportForGit } from './git-export';
+export { firstSheetOfText, normalizeText, paginateText, textToSheet } from './text-layout';
+export {
+  DEBOUNCE_MS,
+  LibraryStore,
+  PERIODIC_FLUSH_MS,
+  twRel,
+  type BookListing,
+  type LibraryStoreOptions,
+  type PersistCallback,
+  type SearchHit,
+  type StoreErrorCallback,
+} from './library-store';

@@ -1,0 +1,124 @@
+import { newId, type SheetRecord } from '../books';
+import type { StorageBackend } from './backend';
+import { contentHash } from './hashing';
+import { appendOp } from './housekeeping';
+import { BookPaths, DataFiles, dataPath } from './layout';
+import { conflictFileContent, FRONT_MATTER_ID_KEY, textOfSheet } from './mirror-format';
+import { readMdSync, writeMdSync } from './mirror-sync-index';
+import { normalizeText, paginateText, textToSheet } from './text-layout';
+
+export function stripFrontMatter(text: string): string {
+  const t = normalizeText(text);
+  if (!t.startsWith('---')) return t;
+  const close = t.indexOf('\n---', 3);
+  if (close < 0) return t;
+  const after = t.slice(close + 4);
+  const blank = /^\s*/.exec(after)![0];
+  const lastBreak = blank.lastIndexOf('\n');
+  return lastBreak < 0 ? after : after.slice(lastBreak + 1);
+}
+
+const FRONT_MATTER_ID = new RegExp(`${FRONT_MATTER_ID_KEY}:\\s*(\\S+)`);
+const SHEET_MARKER = /<!--\s*clattern:sheet id="([^"]*)"/;
+
+export interface ParsedMirrorFile {
+  id: string | null;
+  body: string;
+}
+
+export function parseMirrorFile(text: string): ParsedMirrorFile {
+  const t = stripFrontMatter(text);
+  const frontMatterId = FRONT_MATTER_ID.exec(t)?.[1] ?? FRONT_MATTER_ID.exec(text)?.[1] ?? null;
+  const id = SHEET_MARKER.exec(t)?.[1] ?? frontMatterId;
+  const body = t
+    .replace(/^---[\s\S]*?---\n?/, '')
+    .replace(/<!--[^>]*-->\n?/g, '')
+    .trim();
+  return { id, body };
+}
+
+/** The merged text, or null when both sides changed the common ancestor differently. */
+export function mergeThreeWay(base: string, app: string, file: string): string | null {
+  if (app === file) return app;
+  if (app === base) return file;
+  if (file === base) return app;
+  return null;
+}
+
+export interface ExternalEditsResult {
+  imported: number;
+  conflicts: string[];
+}
+
+/**
+ * Files sheets that did not fit on the edited sheet right after it. Without it the rest
+ * of a long external edit would be cut off; the library store supplies it.
+ */
+export type FileOverflowSheets = (edited: SheetRecord, overflow: SheetRecord[]) => Promise<void>;
+
+function overflowRecords(rest: string, edited: SheetRecord, stackId: string, now: number): SheetRecord[] {
+  if (rest.trim() === '') return [];
+  return paginateText(rest).map((grid) => ({
+    id: newId(),
+    createdAt: now,
+    completedAt: now,
+    sheet: grid.toJSON() as unknown as SheetRecord['sheet'],
+    machine: null,
+    sceneId: edited.sceneId,
+    variantOf: null,
+    ejectedAt: now,
+    stackId,
+  }));
+}
+
+export async function importExternalEdits(
+  backend: StorageBackend,
+  book: string,
+  loadSheet: (id: string) => Promise<SheetRecord | null | undefined>,
+  saveSheet: (sheet: SheetRecord) => Promise<void>,
+  fileOverflow: FileOverflowSheets,
+): Promise<ExternalEditsResult> {
+  const index = await readMdSync(backend, book);
+  const result: ExternalEditsResult = { imported: 0, conflicts: [] };
+  const wholeManuscript = `${book}/${BookPaths.fullManuscript}`;
+  for (const [path, entry] of Object.entries(index.paths)) {
+    if (path === wholeManuscript || !entry.sheetId || !(await backend.exists(path))) continue;
+    const text = await backend.read(path);
+    const hash = await contentHash(text);
+    if (hash === entry.sha256) continue;
+    const parsed = parseMirrorFile(text);
+    const sheetId = parsed.id ?? entry.sheetId;
+    const record = await loadSheet(sheetId);
+    if (!record) continue;
+    const app = textOfSheet(record).trim();
+    const merged = mergeThreeWay(entry.baseText ?? app, app, parsed.body);
+    if (merged === null) {
+      const conflictPath = dataPath(book, DataFiles.conflicts, `${sheetId}.md`);
+      await backend.mkdir(dataPath(book, DataFiles.conflicts));
+      await backend.write(conflictPath, conflictFileContent(app, parsed.body));
+      result.conflicts.push(conflictPath);
+      await appendOp(backend, book, { at: Date.now(), kind: 'md-conflict', path });
+      continue;
+    }
+    if (merged !== app) {
+      const now = Date.now();
+      const laid = textToSheet(merged);
+      const stackId = record.stackId ?? newId();
+      const overflow = overflowRecords(laid.rest, record, stackId, now);
+      const updated: SheetRecord = {
+        ...record,
+        sheet: laid.sheet.toJSON() as unknown as SheetRecord['sheet'],
+        variantOf: record.variantOf || record.id,
+        completedAt: now,
+      };
+      if (overflow.length > 0) updated.stackId = stackId;
+      await saveSheet(updated);
+      if (overflow.length > 0) await fileOverflow(updated, overflow);
+      result.imported++;
+    }
+    entry.sha256 = hash;
+    entry.baseText = merged;
+  }
+  await writeMdSync(backend, book, index);
+  return result;
+}

@@ -1,0 +1,56 @@
+import { browserLocalStorage, type KeyValueStore } from './browser-storage';
+import { currentHost, type HostInvoke } from './host-bridge';
+import { persistError } from './persist-error';
+
+export interface WorkspaceSettings {
+  rootPath: string;
+  gitMarkdownExport?: boolean;
+}
+
+export const WORKSPACE_SETTINGS_FILE = 'workspace.json';
+export const WORKSPACE_SETTINGS_KEY = 'clattern.workspace.v1';
+
+function joinPath(dir: string, name: string): string {
+  return /[\\/]$/.test(dir) ? dir + name : `${dir}/${name}`;
+}
+
+/** Never fails inside the host: a missing or unreadable settings file simply means none. */
+export async function readWorkspaceSettings(
+  host: HostInvoke | null = currentHost(),
+  local: () => KeyValueStore = browserLocalStorage,
+): Promise<WorkspaceSettings | null> {
+  if (host) {
+    try {
+      const dir = (await host('app_data_dir', {})) as string;
+      await host('fs_mkdir', { path: dir });
+      const file = joinPath(dir, WORKSPACE_SETTINGS_FILE);
+      if (!(await host('fs_exists', { path: file }))) return null;
+      return JSON.parse((await host('fs_read_text', { path: file })) as string) as WorkspaceSettings;
+    } catch {
+      return null;
+    }
+  }
+  const text = local().getItem(WORKSPACE_SETTINGS_KEY);
+  return text === null ? null : (JSON.parse(text) as WorkspaceSettings);
+}
+
+export async function writeWorkspaceSettings(
+  record: WorkspaceSettings,
+  host: HostInvoke | null = currentHost(),
+  local: () => KeyValueStore = browserLocalStorage,
+): Promise<void> {
+  const text = JSON.stringify(record);
+  if (host) {
+    let file = WORKSPACE_SETTINGS_FILE;
+    try {
+      const dir = (await host('app_data_dir', {})) as string;
+      file = joinPath(dir, WORKSPACE_SETTINGS_FILE);
+      await host('fs_mkdir', { path: dir });
+      await host('fs_write_text', { path: file, contents: text });
+    } catch (failure) {
+      throw persistError(file, failure, { human: 'Could not write workspace.json.' });
+    }
+    return;
+  }
+  local().setItem(WORKSPACE_SETTINGS_KEY, text);
+}
