@@ -1,0 +1,26 @@
+#pragma once
+
+namespace folioloom::app {
+
+inline constexpr const char* kProductName = "folioloom";
+inline constexpr const char* kVersion = "0.1.3";
+inline constexpr unsigned kVersionMajor = 0;
+inline constexpr unsigned kVersionMinor = 1;
+inline constexpr unsigned kVersionMicro = 3;
+
+// Names the application data directory; changing it strands every writer's settings.
+inline constexpr const char* kApplicationId = "app.folioloom.desktop";
+
+// The URL opener's grant: this address and everything below it.
+inline constexpr const char* kWebsiteRoot = "https://folioloom.app/";
+
+// The embedded document is served as folioloom://app/...
+inline constexpr const char* kAssetScheme = "folioloom";
+inline constexpr const char* kAssetOrigin = "folioloom://app";
+inline constexpr const char* kEntryDocumentUri = "folioloom://app/index.html";
+
+// Set to a local development server (e.g. http://127.0.0.1:4173/) to load the
+// document from there instead of the embedded table.
+inline constexpr const char* kDevUrlVariable = "FOLIOLOOM_DEV_URL";
+
+}  // namespace folioloom::app

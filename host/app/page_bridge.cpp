@@ -1,0 +1,103 @@
+#include "page_bridge.hpp"
+
+#include <memory>
+#include <string>
+
+#include "glib_ptr.hpp"
+
+namespace folioloom::app {
+namespace {
+
+// Requests and answers cross as JSON text, so the host sees exactly what
+// JSON.stringify made of the arguments (undefined members are simply absent).
+constexpr const char* kBridgeScript = R"js(
+(() => {
+  'use strict';
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.folioloomHost;
+  if (!channel) return;
+  const asError = (reason) => {
+    if (reason instanceof Error) return reason;
+    if (typeof reason === 'string') return new Error(reason);
+    if (reason && typeof reason.message === 'string') return new Error(reason.message);
+    return new Error(String(reason));
+  };
+  const invoke = (command, args) => {
+    let request;
+    try {
+      request = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
+    } catch (error) {
+      return Promise.reject(new Error('invalid args for command `' + String(command) + '`: ' + asError(error).message));
+    }
+    return channel.postMessage(request).then((answer) => JSON.parse(answer), (reason) => { throw asError(reason); });
+  };
+  Object.defineProperty(window, 'folioloomHost', {
+    value: Object.freeze({ invoke }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+})();
+)js";
+
+struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+};
+
+void addDocumentStartScript(WebKitUserContentManager* manager, const std::string& source) {
+    g_autoptr(WebKitUserScript) script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+}
+
+gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+    const auto& router = *static_cast<const CommandRouter*>(data);
+    if (!jsc_value_is_string(message)) {
+        webkit_script_message_reply_return_error_message(reply, "the bridge accepts JSON text only");
+        return TRUE;
+    }
+    g_autofree char* text = jsc_value_to_string(message);
+    Json request;
+    try {
+        request = Json::parse(text);
+    } catch (const Json::exception& error) {
+        webkit_script_message_reply_return_error_message(
+            reply, (std::string("the bridge could not read the request: ") + error.what()).c_str());
+        return TRUE;
+    }
+    if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
+        webkit_script_message_reply_return_error_message(reply, "the bridge expects {command, args}");
+        return TRUE;
+    }
+    const std::string command = request["command"].get<std::string>();
+    const Json args = request.contains("args") ? request["args"] : Json::object();
+
+    // A dialog answers later: the reply and the script context are kept alive
+    // until the command settles.
+    std::shared_ptr<WebKitScriptMessageReply> pendingReply(webkit_script_message_reply_ref(reply), ReplyUnref{});
+    std::shared_ptr<JSCContext> scriptContext(static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))),
+                                              GObjectUnref{});
+    router.dispatch(command, args, [pendingReply, scriptContext](CommandOutcome outcome) {
+        if (outcome.ok) {
+            const std::string answer = outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            g_autoptr(JSCValue) value = jsc_value_new_string(scriptContext.get(), answer.c_str());
+            webkit_script_message_reply_return_value(pendingReply.get(), value);
+        } else {
+            webkit_script_message_reply_return_error_message(pendingReply.get(), outcome.error.c_str());
+        }
+    });
+    return TRUE;
+}
+
+}  // namespace
+
+void installPageBridge(WebKitUserContentManager* manager, const CommandRouter& router, const PageScripts& scripts) {
+    g_signal_connect(manager, (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
+                     G_CALLBACK(onBridgeMessage), const_cast<CommandRouter*>(&router));
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeChannel, nullptr);
+    addDocumentStartScript(manager, kBridgeScript);
+    for (const std::string& source : scripts.sources) addDocumentStartScript(manager, source);
+}
+
+}  // namespace folioloom::app

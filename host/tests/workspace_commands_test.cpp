@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "atomic_write.hpp"
+#include "temp_folder.hpp"
+#include "workspace_commands.hpp"
+#include "workspace_error.hpp"
+#include "workspace_path.hpp"
+
+namespace fs = std::filesystem;
+namespace ws = folioloom::workspace;
+using folioloom::testing::readBytes;
+using folioloom::testing::TempFolder;
+using folioloom::testing::writeBytes;
+using ws::Json;
+
+namespace {
+
+ws::EnvironmentLookup environmentOf(std::map<std::string, std::string> variables) {
+    return [variables](const char* name) -> std::optional<std::string> {
+        const auto found = variables.find(name);
+        if (found == variables.end()) return std::nullopt;
+        return found->second;
+    };
+}
+
+ws::CommandOutcome run(const std::string& command, const Json& args) {
+    auto outcome = ws::runWorkspaceCommand(command, args, environmentOf({}));
+    if (!outcome) throw std::runtime_error("not a workspace command: " + command);
+    return *outcome;
+}
+
+Json runOk(const std::string& command, const Json& args) {
+    const ws::CommandOutcome outcome = run(command, args);
+    EXPECT_TRUE(outcome.ok) << command << ": " << outcome.error;
+    return outcome.value;
+}
+
+std::string runError(const std::string& command, const Json& args) {
+    const ws::CommandOutcome outcome = run(command, args);
+    EXPECT_FALSE(outcome.ok) << command << " unexpectedly succeeded with " << outcome.value.dump();
+    return outcome.error;
+}
+
+class WorkspaceCommands : public ::testing::Test {
+protected:
+    TempFolder temp;
+    fs::path root = fs::canonical(temp.path()) / "workspace";
+    Json at(const std::string& rel) const { return Json{{"root", root.string()}, {"rel", rel}}; }
+    Json writing(const std::string& rel, const std::string& contents) const {
+        return Json{{"root", root.string()}, {"rel", rel}, {"contents", contents}};
+    }
+};
+
+const std::string kWindows1251 = "\xcf\xf0\xe8\xe2\xe5\xf2";  // "Привет" in Windows-1251
+
+}  // namespace
+
+TEST(ResolveWorkspacePath, RefusesEscapesAndForeignPrefixes) {
+    TempFolder temp;
+    const std::string root = temp.path().string();
+    struct Case {
+        std::string rel;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a/../b", ws::kPathEscapesWorkspace},
+        {"../x", ws::kPathEscapesWorkspace},
+        {"a/b/..", ws::kPathEscapesWorkspace},
+        {"a\\..\\b", ws::kPathEscapesWorkspace},
+        {"/x", ws::kInvalidPathComponent},
+        {"\\x", ws::kInvalidPathComponent},
+        {"C:x", ws::kInvalidPathComponent},
+        {"c:", ws::kInvalidPathComponent},
+        {"\\\\server\\share", ws::kInvalidPathComponent},
+        {"//server/share", ws::kInvalidPathComponent},
+        {std::string("notes.md\0.txt", 13), ws::kInvalidPathComponent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rel);
+        try {
+            ws::resolveWorkspacePath(root, c.rel);
+            ADD_FAILURE() << "resolved";
+        } catch (const ws::WorkspaceError& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+    }
+}
+
+TEST(ResolveWorkspacePath, BuildsNamesUnderTheCanonicalRoot) {
+    TempFolder temp;
+    const fs::path canonicalRoot = fs::canonical(temp.path());
+    fs::create_symlink(canonicalRoot, temp / "alias");
+    const std::string root = (temp / "alias").string();
+    struct Case {
+        const char* rel;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"", canonicalRoot},
+        {".", canonicalRoot},
+        {"././/", canonicalRoot},
+        {"./a//b/", canonicalRoot / "a" / "b"},
+        {"a\\b", canonicalRoot / "a" / "b"},
+        {"Рукопись/C:x", canonicalRoot / "Рукопись" / "C:x"},
+        {"a/..b", canonicalRoot / "a" / "..b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rel);
+        EXPECT_EQ(ws::resolveWorkspacePath(root, c.rel), c.expected);
+    }
+}
+
+TEST(ResolveWorkspacePath, ReportsTheSystemErrorWhenTheRootCannotBeCreated) {
+    TempFolder temp;
+    writeBytes(temp / "file", "x");
+    try {
+        ws::resolveWorkspacePath((temp / "file" / "root").string(), "a");
+        ADD_FAILURE() << "resolved";
+    } catch (const ws::WorkspaceError& error) {
+        EXPECT_STREQ(error.what(), "Not a directory (os error 20)");
+    }
+}
+
+TEST(TemporaryPath, SitsBesideTheTarget) {
+    EXPECT_EQ(ws::temporaryPathFor("/w/project.json"), fs::path("/w/project.json.tmp"));
+    EXPECT_EQ(ws::temporaryPathFor("/w/Рукопись/Глава.md"), fs::path("/w/Рукопись/Глава.md.tmp"));
+    EXPECT_EQ(ws::temporaryPathFor("/w/folder/"), fs::path("/w/folder/file.tmp"));
+}
+
+TEST_F(WorkspaceCommands, MissingRootIsCreatedOnDemand) {
+    const fs::path nested = root / "deep" / "er";
+    EXPECT_EQ(runOk("ws_exists", Json{{"root", nested.string()}, {"rel", ""}}), Json(true));
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_EQ(runOk("ws_exists", at("nothing")), Json(false));
+}
+
+TEST_F(WorkspaceCommands, WriteReadListRoundTrip) {
+    EXPECT_EQ(runOk("ws_write", writing("Книга/Рукопись/Глава 1.md", "Первая строка\n")), Json(nullptr));
+    EXPECT_EQ(runOk("ws_read", at("Книга/Рукопись/Глава 1.md")), Json("Первая строка\n"));
+    EXPECT_EQ(runOk("ws_list", at("Книга")).dump(), R"([{"name":"Рукопись","is_dir":true}])");
+    EXPECT_EQ(runOk("ws_exists", at("Книга/Рукопись")), Json(true));
+}
+
+TEST_F(WorkspaceCommands, WriteLeavesNoTemporaryFileAndReplacesAStaleOne) {
+    writeBytes(root / "library.json.tmp", "half a write from a crash");
+    runOk("ws_write", writing("library.json", "{}"));
+    runOk("ws_write", writing("library.json", "{\n  \"books\": []\n}"));
+    EXPECT_EQ(readBytes(root / "library.json"), "{\n  \"books\": []\n}");
+    EXPECT_FALSE(fs::exists(root / "library.json.tmp"));
+    EXPECT_EQ(runOk("ws_list", at("")).dump(), R"([{"name":"library.json","is_dir":false}])");
+}
+
+TEST_F(WorkspaceCommands, WriteOverAnExistingFileKeepsItsIdentity) {
+    writeBytes(root / "notes.md", "old");
+    fs::create_hard_link(root / "notes.md", root / "notes-link.md");
+    runOk("ws_write", writing("notes.md", "new text"));
+    EXPECT_EQ(readBytes(root / "notes-link.md"), "new text");
+}
+
+TEST_F(WorkspaceCommands, ListsByUtf8BytesAndReportsLinksAsFiles) {
+    TempFolder outside;
+    for (const char* name : {"alpha", "Рукопись", "Zeta", "_Архив"}) fs::create_directories(root / name);
+    writeBytes(root / "b.txt", "");
+    fs::create_directory_symlink(outside.path(), root / "link-out");
+    fs::create_directory_symlink(root / "alpha", root / "link-in");
+    const Json expected = Json::parse(R"([
+        {"name":"Zeta","is_dir":true},{"name":"_Архив","is_dir":true},{"name":"alpha","is_dir":true},
+        {"name":"b.txt","is_dir":false},{"name":"link-in","is_dir":false},{"name":"link-out","is_dir":false},
+        {"name":"Рукопись","is_dir":true}])");
+    EXPECT_EQ(runOk("ws_list", at("")), expected);
+}
+
+TEST_F(WorkspaceCommands, ListingANameThatIsNoFolderIsRefused) {
+    writeBytes(root / "file.md", "x");
+    EXPECT_EQ(runError("ws_list", at("file.md")), ws::kNotADirectory);
+    EXPECT_EQ(runError("ws_list", at("missing")), ws::kNotADirectory);
+}
+
+TEST_F(WorkspaceCommands, LinksPointingOutsideTheWorkspaceAreRefused) {
+    TempFolder outside;
+    writeBytes(outside / "secret.txt", "not yours");
+    fs::create_directories(root);
+    fs::create_directory_symlink(outside.path(), root / "out");
+    fs::create_symlink(outside / "secret.txt", root / "secret-link.txt");
+
+    EXPECT_EQ(runError("ws_read", at("out/secret.txt")), ws::kPathEscapesWorkspace);
+    EXPECT_EQ(runError("ws_read", at("secret-link.txt")), ws::kPathEscapesWorkspace);
+    EXPECT_EQ(runError("ws_write", writing("out/new.txt", "x")), ws::kPathEscapesWorkspace);
+    EXPECT_EQ(runError("ws_mkdir", at("out/sub/folder")), ws::kPathEscapesWorkspace);
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
+    EXPECT_FALSE(fs::exists(outside / "sub"));
+    EXPECT_EQ(readBytes(outside / "secret.txt"), "not yours");
+}
+
+TEST_F(WorkspaceCommands, TextInAnotherEncodingIsRefusedWhole) {
+    TempFolder outside;
+    writeBytes(root / "cp1251.txt", kWindows1251);
+    writeBytes(outside / "cp1251.txt", kWindows1251);
+    EXPECT_EQ(runError("ws_read", at("cp1251.txt")), ws::kInvalidUtf8);
+    EXPECT_EQ(runError("ws_read_external", Json{{"src", (outside / "cp1251.txt").string()}}), ws::kInvalidUtf8);
+    EXPECT_EQ(runError("ws_import_file", Json{{"root", root.string()},
+                                              {"destRel", "imported.txt"},
+                                              {"src", (outside / "cp1251.txt").string()}}),
+              ws::kInvalidUtf8);
+    EXPECT_FALSE(fs::exists(root / "imported.txt"));
+}
+
+TEST_F(WorkspaceCommands, ImportCopiesTextIntoTheWorkspace) {
+    TempFolder outside;
+    writeBytes(outside / "draft.txt", "Черновик");
+    runOk("ws_import_file",
+          Json{{"root", root.string()}, {"destRel", "in/draft.md"}, {"src", (outside / "draft.txt").string()}});
+    EXPECT_EQ(readBytes(root / "in" / "draft.md"), "Черновик");
+    EXPECT_EQ(runOk("ws_read_external", Json{{"src", (outside / "draft.txt").string()}}), Json("Черновик"));
+}
+
+TEST_F(WorkspaceCommands, RemoveTakesWholeSubtreesAndReportsMissingFiles) {
+    writeBytes(root / "book" / ".clattern" / "sheets" / "a.json", "{}");
+    writeBytes(root / "book" / "Рукопись.md", "text");
+    writeBytes(root / "keep.md", "keep");
+    runOk("ws_remove", at("book"));
+    EXPECT_FALSE(fs::exists(root / "book"));
+    runOk("ws_remove", at("keep.md"));
+    EXPECT_FALSE(fs::exists(root / "keep.md"));
+    EXPECT_EQ(runError("ws_remove", at("missing.md")), "No such file or directory (os error 2)");
+    EXPECT_EQ(runError("ws_remove", at("./")), "cannot remove root");
+    EXPECT_TRUE(fs::is_directory(root));
+}
+
+TEST_F(WorkspaceCommands, RenameReplacesTheDestinationAndCreatesItsParents) {
+    writeBytes(root / "a.md", "new");
+    writeBytes(root / "b.md", "old");
+    runOk("ws_rename", Json{{"root", root.string()}, {"fromRel", "a.md"}, {"toRel", "b.md"}});
+    EXPECT_FALSE(fs::exists(root / "a.md"));
+    EXPECT_EQ(readBytes(root / "b.md"), "new");
+    runOk("ws_rename", Json{{"root", root.string()}, {"fromRel", "b.md"}, {"toRel", "Корзина/2024/b.md"}});
+    EXPECT_EQ(readBytes(root / "Корзина" / "2024" / "b.md"), "new");
+    EXPECT_EQ(runError("ws_rename", Json{{"root", root.string()}, {"fromRel", "gone.md"}, {"toRel", "x.md"}}),
+              "No such file or directory (os error 2)");
+}
+
+TEST_F(WorkspaceCommands, MkdirCreatesParentsAndAcceptsAnExistingFolder) {
+    runOk("ws_mkdir", at("a/b/c"));
+    runOk("ws_mkdir", at("a/b/c"));
+    EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
+    writeBytes(root / "file", "x");
+    EXPECT_EQ(runError("ws_mkdir", at("file")), "Not a directory (os error 20)");
+}
+
+TEST_F(WorkspaceCommands, ReadOfAFolderIsASystemError) {
+    fs::create_directories(root / "folder");
+    EXPECT_EQ(runError("ws_read", at("folder")), "Is a directory (os error 21)");
+    EXPECT_EQ(runError("ws_read", at("missing.md")), "No such file or directory (os error 2)");
+}
+
+TEST(WorkspaceArguments, TheFirstMissingOrNonStringKeyIsNamed) {
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"ws_read", R"({})", "root"},
+        {"ws_read", R"({"rel": "a"})", "root"},
+        {"ws_read", R"({"root": 1, "rel": "a"})", "root"},
+        {"ws_write", R"({"root": "/tmp/x"})", "rel"},
+        {"ws_write", R"({"root": "/tmp/x", "rel": "a"})", "contents"},
+        {"ws_write", R"({"root": "/tmp/x", "rel": "a", "contents": null})", "contents"},
+        {"ws_list", R"(null)", "root"},
+        {"ws_exists", R"({"root": "/tmp/x", "rel": ["a"]})", "rel"},
+        {"ws_mkdir", R"({"root": "/tmp/x"})", "rel"},
+        {"ws_remove", R"({"root": "/tmp/x"})", "rel"},
+        {"ws_rename", R"({"root": "/tmp/x", "rel": "a", "toRel": "b"})", "fromRel"},
+        {"ws_rename", R"({"root": "/tmp/x", "fromRel": "a"})", "toRel"},
+        {"ws_read_external", R"({"path": "/etc/hostname"})", "src"},
+        {"ws_import_file", R"({"root": "/tmp/x", "src": "/a"})", "destRel"},
+        {"ws_import_file", R"({"root": "/tmp/x", "destRel": "a"})", "src"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.args);
+        EXPECT_EQ(runError(c.command, Json::parse(c.args)),
+                  std::string("invalid args `") + c.key + "` for command `" + c.command + "`: missing or not a string");
+    }
+}
+
+TEST(WorkspaceArguments, OtherCommandsAreLeftToTheCaller) {
+    EXPECT_FALSE(ws::runWorkspaceCommand("fs_read_text", Json::object(), environmentOf({})).has_value());
+}
+
+TEST(CiWorkspaceRoot, FollowsTheAutomationVariablesExactly) {
+    struct Case {
+        std::map<std::string, std::string> environment;
+        Json expected;
+    };
+    const Case cases[] = {
+        {{}, nullptr},
+        {{{"FOLIOLOOM_CI_WORKSPACE", "/w"}}, nullptr},
+        {{{"GITHUB_ACTIONS", "true"}}, nullptr},
+        {{{"GITHUB_ACTIONS", "true"}, {"FOLIOLOOM_CI_WORKSPACE", "/w"}}, "/w"},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_WORKSPACE", "/tmp/ci folder"}}, "/tmp/ci folder"},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_WORKSPACE", ""}}, ""},
+        {{{"FOLIOLOOM_CI", "yes"}, {"FOLIOLOOM_CI_WORKSPACE", "/w"}}, nullptr},
+        {{{"FOLIOLOOM_CI", "0"}, {"FOLIOLOOM_CI_WORKSPACE", "/w"}}, nullptr},
+        {{{"GITHUB_ACTIONS", "TRUE"}, {"FOLIOLOOM_CI_WORKSPACE", "/w"}}, nullptr},
+        {{{"GITHUB_ACTIONS", "false"}, {"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_WORKSPACE", "/w"}}, "/w"},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_WORKSPACE", "/w\xff"}}, nullptr},
+        {{{"FOLIOLOOM_CI", "1\xff"}, {"FOLIOLOOM_CI_WORKSPACE", "/w"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Json(c.environment).dump(-1, ' ', false, Json::error_handler_t::replace));
+        const auto outcome = ws::runWorkspaceCommand("ci_workspace_root", Json::object(), environmentOf(c.environment));
+        ASSERT_TRUE(outcome && outcome->ok);
+        EXPECT_EQ(outcome->value, c.expected);
+    }
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "command_args.hpp"
+#include "temp_folder.hpp"
+
+namespace fs = std::filesystem;
+using folioloom::testing::TempFolder;
+using folioloom::workspace::Json;
+
+namespace {
+
+struct RunResult {
+    std::string out;
+    int status;
+};
+
+// Runs the real ws-runner with `input` on its standard input.
+RunResult runRunner(const std::string& arguments, const std::string& input, const TempFolder& temp) {
+    const fs::path inputFile = temp / "stdin.txt";
+    std::ofstream(inputFile, std::ios::binary) << input;
+    const std::string command = std::string(WS_RUNNER_PATH) + " " + arguments + " < '" + inputFile.string() + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("popen failed");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+TEST(WsRunner, AnswersOneLinePerCommandAndExitsZero) {
+    TempFolder temp;
+    const std::string root = (temp / "ws").string();
+    const Json write{{"root", root}, {"rel", "Рукопись/1.md"}, {"contents", "текст\n"}};
+    const RunResult written = runRunner("ws_write", write.dump(), temp);
+    EXPECT_EQ(written.out, "{\"ok\":true,\"value\":null}\n");
+    EXPECT_EQ(written.status, 0);
+
+    const RunResult refused = runRunner("ws_read", Json{{"root", root}, {"rel", "../x"}}.dump(), temp);
+    EXPECT_EQ(refused.out, "{\"ok\":false,\"error\":\"path escapes workspace\"}\n");
+    EXPECT_EQ(refused.status, 0);
+}
+
+TEST(WsRunner, ServesRequestsLineByLineUntilTheEnd) {
+    TempFolder temp;
+    const std::string root = (temp / "ws").string();
+    std::string requests;
+    requests += Json{{"command", "ws_write"}, {"args", {{"root", root}, {"rel", "a.md"}, {"contents", "A"}}}}.dump() + "\n";
+    requests += Json{{"command", "ws_read"}, {"args", {{"root", root}, {"rel", "a.md"}}}}.dump() + "\n";
+    requests += "\n";
+    requests += "not json\n";
+    requests += Json{{"command", "ws_list"}, {"args", {{"root", root}, {"rel", ""}}}}.dump() + "\n";
+    requests += Json{{"command", "fs_read_text"}, {"args", {{"path", "/etc/hostname"}}}}.dump();  // no final newline
+
+    const RunResult served = runRunner("--serve", requests, temp);
+    EXPECT_EQ(served.status, 0);
+    EXPECT_EQ(served.out,
+              "{\"ok\":true,\"value\":null}\n"
+              "{\"ok\":true,\"value\":\"A\"}\n"
+              "{\"ok\":false,\"error\":\"invalid request: expected a JSON object with `command` and `args`\"}\n"
+              "{\"ok\":true,\"value\":[{\"name\":\"a.md\",\"is_dir\":false}]}\n"
+              "{\"ok\":false,\"error\":\"unknown command `fs_read_text`\"}\n");
+}
+
+TEST(WsRunner, UsageErrorsExitNonZero) {
+    TempFolder temp;
+    EXPECT_NE(runRunner("", "", temp).status, 0);
+    EXPECT_NE(runRunner("ws_read extra", "", temp).status, 0);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace folioloom::workspace {
+
+// Reads one environment variable; nullopt when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+EnvironmentLookup processEnvironment();
+
+// GITHUB_ACTIONS == "true" or FOLIOLOOM_CI == "1", exactly; a value that is
+// not valid UTF-8 counts as unset.
+bool isAutomationMode(const EnvironmentLookup& environment);
+
+// FOLIOLOOM_CI_WORKSPACE in automation mode, unchanged; nullopt otherwise.
+std::optional<std::string> ciWorkspaceRoot(const EnvironmentLookup& environment);
+
+}  // namespace folioloom::workspace

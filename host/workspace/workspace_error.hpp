@@ -1,0 +1,31 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace folioloom::workspace {
+
+// The one failure form of the workspace commands: a text that reaches the
+// page unchanged as the rejection of its promise.
+class WorkspaceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kPathEscapesWorkspace = "path escapes workspace";
+inline constexpr const char* kInvalidPathComponent = "invalid path component";
+inline constexpr const char* kNotADirectory = "not a directory";
+inline constexpr const char* kTemporaryWriteDidNotRoundTrip = "temporary write did not round-trip";
+inline constexpr const char* kInvalidUtf8 = "stream did not contain valid UTF-8";
+inline constexpr const char* kIncompleteWrite = "failed to write whole buffer";
+
+// "No such file or directory (os error 2)": the operating system's message
+// with its number, so that a writer's bug report names the real cause.
+std::string systemErrorText(int errorNumber);
+std::string systemErrorText(const std::error_code& error);
+
+[[noreturn]] void throwSystemError(int errorNumber);
+[[noreturn]] void throwSystemError(const std::error_code& error);
+
+}  // namespace folioloom::workspace

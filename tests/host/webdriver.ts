@@ -1,0 +1,230 @@
+// A small W3C WebDriver client over fetch, for driving the real folioloom window
+// through WebKitGTK's driver (/usr/bin/WebKitWebDriver). The driver starts our
+// executable itself and talks to it over WebKit's automation protocol; the
+// window it gets is an ordinary host window with the page bridge.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const repoRoot = process.env.FOLIOLOOM_REPO ?? path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const hostBinary = path.join(repoRoot, 'build', 'folioloom');
+export const driverBinary = process.env.WEBKIT_WEBDRIVER_PATH ?? '/usr/bin/WebKitWebDriver';
+
+// The key codes WebDriver uses for special keys in "key" actions and element typing.
+export const Keys = {
+  Backspace: '\uE003',
+  Tab: '\uE004',
+  Enter: '\uE007',
+  Shift: '\uE008',
+  Control: '\uE009',
+  Alt: '\uE00A',
+  Escape: '\uE00C',
+  ArrowLeft: '\uE012',
+  ArrowUp: '\uE013',
+  ArrowRight: '\uE014',
+  ArrowDown: '\uE015',
+  Delete: '\uE017',
+  Meta: '\uE03D',
+} as const;
+
+export interface Driver {
+  readonly baseUrl: string;
+  readonly process: ChildProcess;
+  stop(): Promise<void>;
+}
+
+export interface WindowRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export type KeyAction = { type: 'keyDown' | 'keyUp'; value: string } | { type: 'pause'; duration: number };
+
+// The outcome of window.folioloomHost.invoke as the page saw it.
+export type InvokeOutcome<T = unknown> = { ok: true; value: T } | { ok: false; error: string };
+
+export interface Session {
+  readonly id: string;
+  executeSync<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  // The script gets a callback as its last argument and reports through it.
+  executeAsync<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<InvokeOutcome<T>>;
+  waitForDocument(timeoutMs?: number): Promise<void>;
+  title(): Promise<string>;
+  url(): Promise<string>;
+  windowRect(): Promise<WindowRect>;
+  setWindowRect(rect: Partial<WindowRect>): Promise<WindowRect>;
+  findElement(css: string): Promise<string>;
+  click(elementId: string): Promise<void>;
+  sendKeys(elementId: string, text: string): Promise<void>;
+  // Key presses sent to whatever has focus, with real key-down and key-up events.
+  pressKeys(actions: KeyAction[]): Promise<void>;
+  typeText(text: string, delayMs?: number): Promise<void>;
+  screenshot(): Promise<Buffer>;
+  delete(): Promise<void>;
+}
+
+export interface DriverOptions {
+  // Added to this process's environment; the driver passes it on to the host.
+  env?: Record<string, string>;
+}
+
+export interface SessionOptions {
+  binary?: string;
+  args?: string[];
+}
+
+// "no such element: ...", "javascript error: ...": the driver's error code first.
+function webDriverError(code: string, message: string): Error {
+  const error = new Error(`${code}: ${message}`);
+  error.name = 'WebDriverError';
+  return error;
+}
+
+export async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function request<T>(baseUrl: string, method: 'GET' | 'POST' | 'DELETE', route: string, body?: unknown): Promise<T> {
+  const response = await fetch(baseUrl + route, {
+    method,
+    headers: body === undefined ? undefined : { 'content-type': 'application/json; charset=utf-8' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  let payload: { value?: unknown };
+  try {
+    payload = JSON.parse(text) as { value?: unknown };
+  } catch {
+    throw webDriverError('invalid response', `${method} ${route} answered ${response.status}: ${text.slice(0, 200)}`);
+  }
+  if (!response.ok) {
+    const value = payload.value as { error?: string; message?: string } | undefined;
+    throw webDriverError(value?.error ?? String(response.status), value?.message ?? text.slice(0, 200));
+  }
+  return payload.value as T;
+}
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function startDriver(options: DriverOptions = {}): Promise<Driver> {
+  if (!existsSync(driverBinary)) {
+    throw new Error(`${driverBinary} is missing: install the Debian package webkit2gtk-driver`);
+  }
+  const port = await freePort();
+  const child = spawn(driverBinary, [`--port=${port}`, '--host=127.0.0.1'], {
+    env: { ...process.env, ...options.env },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr?.on('data', (chunk: Buffer) => {
+    stderr = (stderr + chunk.toString()).slice(-4000);
+  });
+  const baseUrl = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited (${child.exitCode}): ${stderr}`);
+    try {
+      await request(baseUrl, 'GET', '/status');
+      break;
+    } catch (error) {
+      if (Date.now() > deadline) {
+        child.kill('SIGKILL');
+        throw new Error(`WebKitWebDriver did not answer on ${baseUrl}: ${String(error)} ${stderr}`);
+      }
+      await sleep(100);
+    }
+  }
+  return {
+    baseUrl,
+    process: child,
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
+      child.kill('SIGTERM');
+      await Promise.race([exited, sleep(3000).then(() => child.kill('SIGKILL'))]);
+    },
+  };
+}
+
+export async function newSession(driver: Driver, options: SessionOptions = {}): Promise<Session> {
+  const created = await request<{ sessionId: string }>(driver.baseUrl, 'POST', '/session', {
+    capabilities: {
+      alwaysMatch: {
+        'webkitgtk:browserOptions': { binary: options.binary ?? hostBinary, args: options.args ?? [] },
+      },
+    },
+  });
+  const id = created.sessionId;
+  const call = <T>(method: 'GET' | 'POST' | 'DELETE', route: string, body?: unknown) =>
+    request<T>(driver.baseUrl, method, `/session/${id}${route}`, body);
+  const elementId = (found: Record<string, string>) => Object.values(found)[0];
+
+  const session: Session = {
+    id,
+    executeSync: <T>(script: string, ...args: unknown[]) => call<T>('POST', '/execute/sync', { script, args }),
+    executeAsync: <T>(script: string, ...args: unknown[]) => call<T>('POST', '/execute/async', { script, args }),
+    invoke: <T>(command: string, args?: Record<string, unknown>) =>
+      session.executeAsync<InvokeOutcome<T>>(
+        `const [command, args, done] = arguments;
+         window.folioloomHost.invoke(command, args === null ? undefined : args).then(
+           (value) => done({ ok: true, value }),
+           (error) => done({ ok: false, error: error instanceof Error ? error.message : 'not an Error: ' + String(error) }));`,
+        command,
+        args ?? null,
+      ),
+    async waitForDocument(timeoutMs = 15_000) {
+      const deadline = Date.now() + timeoutMs;
+      while (Date.now() < deadline) {
+        const ready = await session
+          .executeSync<boolean>("return document.readyState === 'complete' && typeof window.folioloomHost === 'object'")
+          .catch(() => false);
+        if (ready) return;
+        await sleep(100);
+      }
+      throw new Error('the host document did not finish loading');
+    },
+    title: () => call<string>('GET', '/title'),
+    url: () => call<string>('GET', '/url'),
+    windowRect: () => call<WindowRect>('GET', '/window/rect'),
+    setWindowRect: (rect) => call<WindowRect>('POST', '/window/rect', rect),
+    findElement: async (css) =>
+      elementId(await call<Record<string, string>>('POST', '/element', { using: 'css selector', value: css })),
+    click: async (element) => {
+      await call('POST', `/element/${element}/click`, {});
+    },
+    sendKeys: async (element, text) => {
+      await call('POST', `/element/${element}/value`, { text });
+    },
+    pressKeys: async (actions) => {
+      await call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+      await call('DELETE', '/actions');
+    },
+    typeText: async (text, delayMs = 0) => {
+      const actions: KeyAction[] = [];
+      for (const character of text) {
+        actions.push({ type: 'keyDown', value: character }, { type: 'keyUp', value: character });
+        if (delayMs > 0) actions.push({ type: 'pause', duration: delayMs });
+      }
+      await session.pressKeys(actions);
+    },
+    screenshot: async () => Buffer.from(await call<string>('GET', '/screenshot'), 'base64'),
+    delete: async () => {
+      await call('DELETE', '');
+    },
+  };
+  return session;
+}
