@@ -1,0 +1,100 @@
+// Typing on the machine in headless Chromium, through real key events:
+// 1. 3,000 characters: the time from each key event to its glyph being in the document
+//    with layout done (median and 99th percentile);
+// 2. 20 keys per second for 30 seconds: the longest task on the page's main thread,
+//    read from a Chromium trace, and the key-to-glyph time at that pace.
+// Run: node scripts/build-ui.mjs && node scripts/bench/run.mjs scripts/bench/machine-typing.ts [paced seconds] [burst characters]
+import { launchChromium, openPage } from '../../tests/support/browser';
+
+const TEXT =
+  'It was a bright cold day in April, and the clocks were striking thirteen. Winston Smith, his chin ' +
+  'nuzzled into his breast in an effort to escape the vile wind, slipped quickly through the glass doors ';
+const LINE = 62;
+const PACED_SECONDS = Number(process.argv[2] ?? 30);
+const BURST_KEYS = Number(process.argv[3] ?? 3000);
+
+function summarise(name: string, times: number[]): void {
+  const sorted = [...times].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!;
+  console.log(`${name.padEnd(40)} median ${at(0.5).toFixed(3)} ms   p99 ${at(0.99).toFixed(3)} ms   max ${sorted.at(-1)!.toFixed(3)} ms   (${sorted.length} keys)`);
+}
+
+/** Keys to press: the text broken into lines with a carriage return, as a typist would. */
+function keys(count: number): string[] {
+  const out: string[] = [];
+  let column = 0;
+  for (let i = 0; out.length < count; i++) {
+    const char = TEXT[i % TEXT.length]!;
+    if (column >= LINE && char === ' ') {
+      out.push('Enter');
+      column = 0;
+      continue;
+    }
+    out.push(char === ' ' ? 'Space' : char);
+    column++;
+  }
+  return out;
+}
+
+const browser = await launchChromium();
+try {
+  const { page } = await openPage(browser, '/', { viewport: { width: 1440, height: 900 } });
+  await page.waitForSelector('.typewriter .field-scale__tick');
+  // Registered after the machine's own key handler, so it runs once the glyph is added.
+  await page.evaluate(() => {
+    const glyphs = document.querySelector('.paper-glyphs')!;
+    const boxes = glyphs.getElementsByClassName('glyph');
+    const latencies: number[] = [];
+    const handling: number[] = [];
+    let count = boxes.length;
+    let handlerStart = 0;
+    window.addEventListener('keydown', () => (handlerStart = performance.now()), true);
+    window.addEventListener('keydown', (event) => {
+      const now = boxes.length;
+      if (now === count + 1) {
+        (glyphs.lastElementChild as HTMLElement).getBoundingClientRect();
+        const done = performance.now();
+        latencies.push(done - event.timeStamp);
+        handling.push(done - handlerStart);
+      }
+      count = now;
+    });
+    Object.assign(window, { benchLatencies: latencies, benchHandling: handling });
+  });
+
+  const burst = keys(BURST_KEYS + BURST_KEYS / LINE);
+  let struck = 0;
+  for (const key of burst) {
+    await page.keyboard.press(key);
+    if (key !== 'Enter' && key !== 'Space') struck++;
+  }
+  const burstTimes: number[] = await page.evaluate(() => (window as any).benchLatencies.splice(0));
+  console.log(`typed ${burst.length} keys (${struck} glyph strikes, sheets ejected at the bottom), ${await page.$$eval('.glyph', (g) => g.length)} glyphs on the sheet now`);
+  summarise('key event to glyph laid out', burstTimes);
+  summarise('  of which handling and layout', await page.evaluate(() => (window as any).benchHandling.splice(0)));
+
+  const paced = keys(PACED_SECONDS * 20);
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  const started = Date.now();
+  for (let i = 0; i < paced.length; i++) {
+    await page.keyboard.press(paced[i]!);
+    const due = started + (i + 1) * 50;
+    const wait = due - Date.now();
+    if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+  }
+  const trace = JSON.parse((await browser.stopTracing()).toString('utf8')) as { traceEvents: { name: string; ph: string; dur?: number; pid: number; tid: number; args?: { name?: string } }[] };
+  const pacedTimes: number[] = await page.evaluate(() => (window as any).benchLatencies.splice(0));
+  const mainThreads = new Set(trace.traceEvents.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
+  const tasks = trace.traceEvents.filter((e) => e.name === 'RunTask' && e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`)).map((e) => (e.dur ?? 0) / 1000);
+  tasks.sort((a, b) => b - a);
+  const longest = trace.traceEvents
+    .filter((e) => e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`) && (e.dur ?? 0) > 8000 && e.name !== 'RunTask' && e.name !== 'ThreadControllerImpl::RunTask')
+    .map((e) => `${e.name} ${((e.dur ?? 0) / 1000).toFixed(1)}`);
+  if (process.env.BENCH_DETAIL) console.log(longest.slice(0, 40).join('\n'));
+  console.log(`paced typing: ${paced.length} keys at 20 per second over ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  summarise('key event to glyph laid out (paced)', pacedTimes);
+  summarise('  of which handling and layout', await page.evaluate(() => (window as any).benchHandling.splice(0)));
+  console.log(`main-thread tasks: ${tasks.length}; longest ${tasks[0]?.toFixed(3)} ms; next ${tasks.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${tasks.filter((t) => t > 16).length}`);
+} finally {
+  await browser.close();
+}

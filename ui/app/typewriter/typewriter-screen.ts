@@ -1,0 +1,307 @@
+// The typewriter screen as the document opens onto it: a fresh sheet in the machine,
+// the keys, the knob and the panels bound to the one engine, and the dispatch that
+// turns every batch of engine events into sound and motion.
+import {
+  DEFAULT_MACHINE_SETTINGS,
+  SoundEngine,
+  TypewriterEngine,
+  applyMachineSettings,
+  bindMachineKeys,
+  browserLocalStorage,
+  loadMachineSettings,
+  publishTypeface,
+  ribbonSelectable,
+  saveMachineSettings,
+  type EngineEvent,
+  type LineSpacing,
+  type MachineSettings,
+  type RibbonColor,
+} from '../../core';
+import { MachineView, buildMachineScene, mountPlatenKnob, roundZoom, steppedZoom } from '../../machine';
+import { createDispatch } from './dispatch';
+import { blurFocusedButton, installTypewriterFocus } from './focus';
+import { machineKeyHandlers } from './key-binding';
+import { createPanelVisibility, type PanelVisibility } from './panel-visibility';
+import {
+  addPrintGroup,
+  buildBottomPanel,
+  buildFirstRunHint,
+  buildPrintModeToggle,
+  buildTopPanel,
+  renderPanelState,
+  renderPrintModeToggle,
+} from './panels';
+import {
+  addPrintModeChoice,
+  buildSettingsDialog,
+  fillSettingsDialog,
+  readSettingsDialog,
+  setPrintModeChoice,
+} from './settings-dialog';
+
+export const ENTRY_COUNTER_KEY = 'cl.hudSessions';
+const HINT_ENTRIES = 3;
+
+export interface TypewriterScreen {
+  readonly screen: HTMLElement;
+  readonly engine: TypewriterEngine;
+  readonly view: MachineView;
+  readonly sound: SoundEngine;
+  readonly settings: MachineSettings;
+  readonly panels: PanelVisibility;
+  dispatchEngineEvents(events: readonly EngineEvent[]): void;
+  relayoutMachine(): void;
+  ejectAndFeed(): void;
+  refreshPanel(): void;
+  openSettingsDialog(): void;
+  setStatus(text: string): void;
+}
+
+function countEntry(storage: Storage | null): number {
+  let count = 0;
+  try {
+    const stored = Number.parseInt(storage?.getItem(ENTRY_COUNTER_KEY) ?? '0', 10);
+    count = (Number.isFinite(stored) && stored > 0 ? stored : 0) + 1;
+    storage?.setItem(ENTRY_COUNTER_KEY, String(count));
+  } catch {
+    // Without storage every run is a first run; the hint simply stays.
+    count = 1;
+  }
+  return count;
+}
+
+/** Waits for the mixer, but never lets a platform without audio hold the machine back. */
+async function startSound(sound: SoundEngine): Promise<void> {
+  await Promise.race([sound.init(), new Promise<void>((resolve) => setTimeout(resolve, 4000))]);
+}
+
+export async function startTypewriterScreen(container: HTMLElement): Promise<TypewriterScreen> {
+  const storage = browserLocalStorage();
+
+  // The screen is built before anything is measured, so that the fonts load for it.
+  const screen = document.createElement('section');
+  screen.className = 'typewriter';
+  const scene = buildMachineScene();
+  const top = buildTopPanel();
+  const bottom = buildBottomPanel();
+  const hint = buildFirstRunHint();
+  const dialog = buildSettingsDialog();
+  screen.append(scene, top.top, bottom, hint, dialog.dialog);
+  container.append(screen);
+
+  const settings = loadMachineSettings(DEFAULT_MACHINE_SETTINGS, storage);
+  publishTypeface(document.documentElement, settings.typeface);
+
+  const sound = new SoundEngine();
+  await startSound(sound);
+  sound.setMasterVolume(settings.volume);
+  let soundOn = true;
+
+  const engine = new TypewriterEngine();
+  applyMachineSettings(engine, settings);
+  const toggle = buildPrintModeToggle();
+  addPrintGroup(bottom, toggle);
+  addPrintModeChoice(dialog);
+
+  const view = new MachineView(scene);
+  await view.measure();
+  engine.setPageRows(view.pageRows);
+  view.applyZoom(settings.machineZoom);
+
+  let shown = true;
+  let ejecting = false;
+  const isTypewriterShown = (): boolean => shown;
+
+  const panels = createPanelVisibility({ top: top.top, bottom, isActive: isTypewriterShown });
+
+  const setStatus = (text: string): void => {
+    top.status.textContent = text;
+    top.status.hidden = text === '';
+  };
+
+  const refreshPanel = (): void => {
+    renderPanelState(bottom, {
+      printMode: engine.printMode,
+      zoom: settings.machineZoom,
+      lineSpacing: engine.lineSpacing,
+      ribbonColor: engine.ribbonColor,
+      soundOn,
+      ribbonSelectable: (color) => ribbonSelectable(engine, color),
+    });
+    if (!shown) {
+      setStatus('');
+      document.body.classList.remove('typewriter-screen');
+      panels.hideBothPanels();
+    }
+  };
+
+  const relayoutMachine = (): void => {
+    view.layoutPaper();
+    engine.setPageRows(view.pageRows);
+    if (shown) view.rebuild(engine);
+  };
+
+  let dispatchEngineEvents: (events: readonly EngineEvent[]) => void = () => undefined;
+
+  const ejectAndFeed = (): void => {
+    if (ejecting) return;
+    const ejected = engine.ejectPaper();
+    if (!ejected) return;
+    ejecting = true;
+    try {
+      // No book is open yet, so the sheet is not filed: a fresh one simply goes in.
+      dispatchEngineEvents(ejected.events);
+      dispatchEngineEvents(engine.insertPaper());
+    } finally {
+      ejecting = false;
+    }
+  };
+
+  const autoEject = (): void => {
+    if (shown && engine.hasPaper && engine.pastBottom()) ejectAndFeed();
+  };
+
+  dispatchEngineEvents = createDispatch({
+    engine,
+    view,
+    sound,
+    hidePanels: () => panels.hideBothPanels(),
+    setWordCount: (words) => {
+      const text = String(words);
+      if (top.wordCount.textContent !== text) top.wordCount.textContent = text;
+    },
+    isTypewriterShown,
+    autoEject,
+  });
+
+  const openSettingsDialog = (): void => {
+    fillSettingsDialog(dialog, settings);
+    dialog.dialog.returnValue = '';
+    dialog.dialog.showModal();
+  };
+
+  dialog.dialog.addEventListener('close', () => {
+    const confirmed = dialog.dialog.returnValue === 'close';
+    dialog.dialog.returnValue = '';
+    if (confirmed) {
+      const choice = readSettingsDialog(dialog);
+      settings.volume = choice.volume;
+      settings.seed = choice.seed;
+      settings.leftMargin = choice.leftMargin;
+      settings.rightMargin = choice.rightMargin;
+      settings.printMode = choice.printMode;
+      engine.printMode = choice.printMode;
+      renderPrintModeToggle(toggle, choice.printMode);
+      if (choice.typeface !== null) {
+        settings.typeface = choice.typeface;
+        publishTypeface(document.documentElement, choice.typeface);
+        void view.measure().then(relayoutMachine);
+      }
+      sound.setMasterVolume(settings.volume);
+      applyMachineSettings(engine, settings);
+      saveMachineSettings(settings, storage);
+      // Margins may have moved under the carriage: show the scale as it now stands.
+      view.layoutChrome(engine);
+      refreshPanel();
+    }
+    blurFocusedButton();
+  });
+
+  const changeZoom = (direction: 1 | -1): void => {
+    const next = steppedZoom(settings.machineZoom, direction);
+    if (next !== settings.machineZoom) {
+      settings.machineZoom = roundZoom(next);
+      view.applyZoom(settings.machineZoom);
+      saveMachineSettings(settings, storage);
+    }
+    refreshPanel();
+  };
+
+  const togglePrintMode = (): void => {
+    const mode = engine.printMode === 'live' ? 'hard' : 'live';
+    settings.printMode = mode;
+    engine.printMode = mode;
+    saveMachineSettings(settings, storage);
+    renderPrintModeToggle(toggle, mode);
+    setPrintModeChoice(dialog, mode);
+    refreshPanel();
+    toggle.blur();
+  };
+
+  const actions: Record<string, (control: HTMLElement) => void> = {
+    'print-mode': togglePrintMode,
+    'zoom-in': () => changeZoom(1),
+    'zoom-out': () => changeZoom(-1),
+    insert: () => dispatchEngineEvents(engine.insertPaper()),
+    eject: ejectAndFeed,
+    'margin-release': () => dispatchEngineEvents(engine.releaseMargin()),
+    spacing: (control) => {
+      const value = Number(control.dataset.value);
+      if (value === 1 || value === 1.5 || value === 2) engine.lineSpacing = value as LineSpacing;
+      refreshPanel();
+    },
+    ribbon: (control) => {
+      const color = control.dataset.color as RibbonColor;
+      if (!ribbonSelectable(engine, color)) return;
+      engine.ribbonColor = color;
+      refreshPanel();
+    },
+    'sound-toggle': () => {
+      soundOn = !soundOn;
+      sound.setMasterVolume(soundOn ? settings.volume : 0);
+      refreshPanel();
+    },
+    settings: openSettingsDialog,
+  };
+
+  screen.addEventListener('click', (event) => {
+    const control = (event.target as Element | null)?.closest<HTMLElement>('[data-act]');
+    if (!control || !screen.contains(control) || (control as HTMLButtonElement).disabled) return;
+    actions[control.dataset.act ?? '']?.(control);
+  });
+
+  mountPlatenKnob(view.knob, (direction, half) => {
+    if (shown) dispatchEngineEvents(engine.platen(direction, half));
+  });
+
+  bindMachineKeys(machineKeyHandlers({ engine, sound, dispatch: (events) => dispatchEngineEvents(events), isTypewriterShown }));
+  installTypewriterFocus(screen);
+
+  window.addEventListener('pointerdown', () => sound.ensureRunning(), true);
+  window.addEventListener('keydown', (event) => {
+    const target = event.target instanceof Element ? event.target : null;
+    if (target?.closest('input, textarea, select, dialog, [contenteditable="true"]')) return;
+    sound.ensureRunning();
+    if (event.key === 'Escape' && shown) {
+      event.preventDefault();
+      panels.toggleTopPanel();
+    }
+  });
+  window.addEventListener('resize', () => {
+    if (shown) relayoutMachine();
+  });
+
+  // Entering the typewriter: a fresh sheet stands in the machine at the first typing line.
+  document.body.classList.add('typewriter-screen');
+  panels.hideBothPanels();
+  hint.hidden = countEntry(storage) > HINT_ENTRIES;
+  top.bookName.textContent = 'Untitled';
+  top.crumbs.textContent = '\u00b7 Probe';
+  relayoutMachine();
+  refreshPanel();
+
+  return {
+    screen,
+    engine,
+    view,
+    sound,
+    settings,
+    panels,
+    dispatchEngineEvents: (events) => dispatchEngineEvents(events),
+    relayoutMachine,
+    ejectAndFeed,
+    refreshPanel,
+    openSettingsDialog,
+    setStatus,
+  };
+}

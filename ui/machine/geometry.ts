@@ -1,0 +1,69 @@
+// Page geometry shared by the machine, the snapshot and the bound reading view: the
+// sheet keeps the A4 ratio on screen, so its row count follows from the measured
+// cell width rather than from the paper's line pitch.
+
+export const PAPER_WIDTH_MM = 210;
+export const PAPER_HEIGHT_MM = 297;
+export const CHAR_PITCH_MM = 2.54;
+export const LINE_PITCH_MM = 4.23;
+export const PAGE_COLUMNS = Math.floor(PAPER_WIDTH_MM / CHAR_PITCH_MM);
+export const NOMINAL_ROWS = Math.floor(PAPER_HEIGHT_MM / LINE_PITCH_MM);
+export const LINE_HEIGHT_PX = 31;
+export const CHAR_WIDTH_FLOOR_PX = 11.6;
+export const FALLBACK_CHAR_WIDTH_PX = 12;
+export const MIN_PAGE_ROWS = 12;
+
+/** The screen's print line sits this far below the top of the current row. */
+export const PRINT_LINE_OFFSET_PX = 20;
+
+export function pageRowsFor(charWidth: number, lineHeight: number): number {
+  return Math.max(MIN_PAGE_ROWS, Math.floor((charWidth * PAGE_COLUMNS * PAPER_HEIGHT_MM) / PAPER_WIDTH_MM / lineHeight));
+}
+
+export interface PageMetrics {
+  w: number;
+  h: number;
+  charWidth: number;
+  lineHeight: number;
+}
+
+function positiveNumber(text: string, fallback: number): number {
+  const value = Number.parseFloat(text);
+  return Number.isFinite(value) && value > 0 ? value : fallback;
+}
+
+/** The layout values the machine published last, for views that draw sheets at the same size. */
+export function readPageMetrics(root: HTMLElement = document.documentElement): PageMetrics {
+  const style = getComputedStyle(root);
+  const charWidth = positiveNumber(style.getPropertyValue('--char-width'), FALLBACK_CHAR_WIDTH_PX);
+  const lineHeight = positiveNumber(style.getPropertyValue('--line-height-px'), LINE_HEIGHT_PX);
+  return { w: charWidth * PAGE_COLUMNS, h: pageRowsFor(charWidth, lineHeight) * lineHeight, charWidth, lineHeight };
+}
+
+/** Every strike shows between 0.9 and 1.0, so faint ink still reads as typed. */
+export function glyphOpacity(inkOpacity: number): number {
+  const clamped = Math.min(1, Math.max(0.28, inkOpacity));
+  return 0.9 + (0.1 * (clamped - 0.28)) / 0.72;
+}
+
+export function glyphWeight(weight: number): 'heavy' | 'normal' {
+  return weight > 0.85 ? 'heavy' : 'normal';
+}
+
+/** Translation of the paper that puts (row, col) at the print point. */
+export function paperTarget(printX: number, printY: number, row: number, col: number, charWidth: number, lineHeight: number): { x: number; y: number } {
+  return { x: printX - col * charWidth, y: printY - row * lineHeight - PRINT_LINE_OFFSET_PX };
+}
+
+export function printPointFor(width: number, height: number): { x: number; y: number } {
+  return { x: 0.5 * width, y: 0.55 * height };
+}
+
+export function carriageOverhangFor(charWidth: number): number {
+  return Math.max(56, 4 * charWidth);
+}
+
+/** Writes a number with three decimals and a unit, as the glyph boxes carry their offsets. */
+export function fixed3(value: number, unit: string): string {
+  return value.toFixed(3) + unit;
+}

@@ -1,0 +1,27 @@
+// What the rest of the interface may use of the machine view.
+export {
+  CHAR_WIDTH_FLOOR_PX,
+  FALLBACK_CHAR_WIDTH_PX,
+  LINE_HEIGHT_PX,
+  NOMINAL_ROWS,
+  PAGE_COLUMNS,
+  glyphOpacity,
+  glyphWeight,
+  pageRowsFor,
+  readPageMetrics,
+  type PageMetrics,
+} from './geometry';
+export { chromeStateFor, calloutText, type ChromeState } from './chrome-state';
+export { buildMachineScene } from './scene';
+export { MachineView, type ShownMachine } from './machine-view';
+export { canZoomIn, canZoomOut, roundZoom, steppedZoom, ZOOM_STEP } from './zoom';
+export {
+  createPlatenKnob,
+  knobGeometry,
+  mountPlatenKnob,
+  type KnobGeometry,
+  type PlatenKnob,
+  type PlatenKnobOptions,
+  type StepReport,
+  type StepSource,
+} from './knob/platen-knob';

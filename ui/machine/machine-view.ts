@@ -1,0 +1,381 @@
+// The renderer of the typewriter screen. The print point stays fixed on the screen and
+// the paper, platen, scale and knob move under it, as the carriage of a real machine
+// does. Every operation takes the engine as the state to show; the view keeps only the
+// running motions and the geometry of the last measurement.
+import { chromeStateFor, BELL_COLUMNS, type CarriagePosition } from './chrome-state';
+import { fillTickStrip, SCALE_INSET_PX } from './field-scale';
+import {
+  CHAR_WIDTH_FLOOR_PX,
+  FALLBACK_CHAR_WIDTH_PX,
+  LINE_HEIGHT_PX,
+  PAGE_COLUMNS,
+  PRINT_LINE_OFFSET_PX,
+  carriageOverhangFor,
+  pageRowsFor,
+  paperTarget,
+  printPointFor,
+} from './geometry';
+import type { Strike, TypewriterEngine } from '../core';
+import { makeGlyphBox } from './glyph';
+
+/** What the view reads of the engine. */
+export type ShownMachine = CarriagePosition & Pick<TypewriterEngine, 'row' | 'sheet' | 'isLoose'>;
+
+interface Point {
+  x: number;
+  y: number;
+}
+
+const MEASURE_PROBES = ['M', '\u041c', 'W', '\u0428', 'i'];
+const PLATEN_RADIUS_PX = 45;
+const KNOB_OVERLAP_PX = 37;
+const KNOB_AXIS_FROM_TOP_PX = 67;
+
+export const CARRIAGE_STEP = { duration: 55, easing: 'cubic-bezier(0.2, 0.7, 0.3, 1)' } as const;
+export const LINE_MOVE = { duration: 140, easing: 'ease-out' } as const;
+export const RETURN_SLIDE = { duration: 280, easing: 'cubic-bezier(0.22, 0.61, 0.36, 1)' } as const;
+
+function find<T extends HTMLElement = HTMLElement>(root: HTMLElement, className: string): T {
+  const element = root.querySelector<T>(`.${className}`);
+  if (!element) throw new Error(`the machine scene has no .${className}`);
+  return element;
+}
+
+/** Writes a style value only when it differs: an unchanged custom property on the scene root
+ * would otherwise send every glyph through style recalculation on every key. */
+function setStyle(element: HTMLElement, property: string, value: string): void {
+  if (element.style.getPropertyValue(property) !== value) element.style.setProperty(property, value);
+}
+
+function translate(p: Point): string {
+  return `translate(${p.x}px, ${p.y}px)`;
+}
+
+export class MachineView {
+  charWidth = FALLBACK_CHAR_WIDTH_PX;
+  lineHeight = LINE_HEIGHT_PX;
+  pageRows = pageRowsFor(FALLBACK_CHAR_WIDTH_PX, LINE_HEIGHT_PX);
+
+  readonly root: HTMLElement;
+  readonly paper: HTMLElement;
+  readonly glyphs: HTMLElement;
+  readonly endMark: HTMLElement;
+  readonly printPoint: HTMLElement;
+  readonly under: HTMLElement;
+  readonly curve: HTMLElement;
+  readonly scale: HTMLElement;
+  readonly holder: HTMLElement;
+  readonly platen: HTMLElement;
+  readonly knob: HTMLElement;
+  readonly bellHint: HTMLElement;
+  readonly desk: HTMLElement;
+
+  /** The running paper motion, or null when the paper rests. */
+  anim: Animation | null = null;
+  carriageAnims: Animation[] = [];
+
+  private readonly zone: HTMLElement;
+  private readonly ticks: HTMLElement;
+  private readonly stopLeft: HTMLElement;
+  private readonly stopRight: HTMLElement;
+  private rest: Point | null = null;
+  private motion: { anim: Animation; from: Point; to: Point } | null = null;
+  private readonly rows = new Map<number, HTMLElement>();
+
+  constructor(root: HTMLElement) {
+    this.root = root;
+    this.desk = find(root, 'desk');
+    this.paper = find(root, 'paper');
+    this.glyphs = find(root, 'paper-glyphs');
+    this.endMark = find(root, 'page-end-mark');
+    this.printPoint = find(root, 'print-point');
+    this.under = find(root, 'paper-under');
+    this.curve = find(root, 'paper-curve');
+    this.scale = find(root, 'field-scale');
+    this.holder = find(root, 'type-holder');
+    this.platen = find(root, 'machine-platen');
+    this.knob = find(root, 'platen-knob');
+    this.bellHint = find(root, 'bell-callout');
+    this.zone = find(root, 'field-scale__zone');
+    this.ticks = find(root, 'field-scale__ticks');
+    this.stopLeft = find(root, 'field-scale__stop--l');
+    this.stopRight = find(root, 'field-scale__stop--r');
+  }
+
+  // ---- page geometry and glyphs ----
+
+  async measure(): Promise<void> {
+    await document.fonts.ready;
+    let widest = 0;
+    for (const probe of MEASURE_PROBES) {
+      const box = makeGlyphBox(0, 0, { char: probe, weight: 0, dx: 0, dy: 0, rot: 0, opacity: 1, color: 'black' }, 0, 0);
+      box.style.visibility = 'hidden';
+      this.glyphs.append(box);
+      // The computed width is the laid-out width before any transform, so the zoom does not enter.
+      const width = Number.parseFloat(getComputedStyle(box).width);
+      box.remove();
+      if (Number.isFinite(width)) widest = Math.max(widest, width);
+    }
+    this.charWidth = Math.max(widest, CHAR_WIDTH_FLOOR_PX);
+    this.lineHeight = LINE_HEIGHT_PX;
+    const rootStyle = document.documentElement.style;
+    rootStyle.setProperty('--char-width', `${this.charWidth}px`);
+    rootStyle.setProperty('--line-height-px', `${this.lineHeight}px`);
+    this.layoutPaper();
+  }
+
+  layoutPaper(): void {
+    setStyle(this.paper, 'width', `${this.charWidth * PAGE_COLUMNS}px`);
+    this.pageRows = pageRowsFor(this.charWidth, this.lineHeight);
+    setStyle(this.paper, 'height', `${this.pageRows * this.lineHeight}px`);
+    setStyle(this.endMark, 'top', `${Math.max(0, this.pageRows - 3) * this.lineHeight}px`);
+    this.ticks.replaceChildren();
+  }
+
+  makeGlyph(row: number, col: number, strike: Strike): HTMLSpanElement {
+    return makeGlyphBox(row, col, strike, this.charWidth, this.lineHeight);
+  }
+
+  addStrike(row: number, col: number, strike: Strike): void {
+    this.rowLayer(row).append(this.makeGlyph(row, col, strike));
+  }
+
+  /**
+   * Glyphs are grouped by row under layout boundaries of no size, placed at the paper's
+   * origin: a new strike then lays out its own line, not every glyph on the sheet.
+   */
+  private rowLayer(row: number, into: ParentNode = this.glyphs): HTMLElement {
+    let layer = this.rows.get(row);
+    if (!layer) {
+      layer = document.createElement('div');
+      layer.className = 'paper-row';
+      this.rows.set(row, layer);
+      into.append(layer);
+    }
+    return layer;
+  }
+
+  rebuild(engine: ShownMachine): void {
+    this.glyphs.replaceChildren();
+    this.rows.clear();
+    if (!engine.hasPaper) {
+      this.paper.classList.add('paper--out');
+      this.applyTransform(engine, false);
+      return;
+    }
+    this.paper.classList.remove('paper--out');
+    const fragment = document.createDocumentFragment();
+    for (const cell of engine.sheet.entries()) {
+      const layer = this.rowLayer(cell.row, fragment);
+      for (const strike of cell.strikes) layer.append(this.makeGlyph(cell.row, cell.col, strike));
+    }
+    this.glyphs.append(fragment);
+    this.applyTransform(engine, false);
+    this.endMarkToggle(engine.isLoose());
+    this.layoutChrome(engine);
+  }
+
+  endMarkToggle(loose: boolean): void {
+    this.paper.classList.toggle('paper--loose', loose);
+  }
+
+  // ---- placing the paper ----
+
+  currentPrintPoint(): Point {
+    return printPointFor(window.innerWidth, window.innerHeight);
+  }
+
+  carriageOverhang(): number {
+    return carriageOverhangFor(this.charWidth);
+  }
+
+  /**
+   * Where the paper shows now. It is read from the motion's own timing rather than from
+   * computed style, so that a key press never forces the page to recalculate its style.
+   */
+  readTranslate(): Point {
+    const motion = this.motion;
+    if (motion && this.anim === motion.anim) {
+      const progress = motion.anim.effect?.getComputedTiming().progress;
+      if (typeof progress === 'number') {
+        return { x: motion.from.x + (motion.to.x - motion.from.x) * progress, y: motion.from.y + (motion.to.y - motion.from.y) * progress };
+      }
+      return { ...motion.to };
+    }
+    return this.rest ? { ...this.rest } : { x: 0, y: 0 };
+  }
+
+  applyTransform(engine: ShownMachine, animate = false, lineMove = false): void {
+    const point = this.currentPrintPoint();
+    this.placePrintPoint(point);
+    const target = paperTarget(point.x, point.y, engine.row, engine.col, this.charWidth, this.lineHeight);
+    const shown = this.readTranslate();
+    this.cancelPaperMotion();
+    this.cancelCarriageAnims();
+    this.layoutFixedChrome(engine);
+    if ((!animate && !lineMove) || this.rest === null) {
+      this.restPaper(target);
+      this.layoutCarriageX(target.x);
+    } else if (animate) {
+      void this.runPaperMotion(shown, target, CARRIAGE_STEP);
+      this.animateCarriageX(shown.x, target.x, CARRIAGE_STEP.duration, CARRIAGE_STEP.easing);
+    } else {
+      void this.runPaperMotion(shown, target, LINE_MOVE);
+      this.layoutCarriageX(shown.x);
+    }
+    this.layoutChrome(engine);
+  }
+
+  async carriageReturn(engine: ShownMachine): Promise<void> {
+    const point = this.currentPrintPoint();
+    const targetY = point.y - engine.row * this.lineHeight - PRINT_LINE_OFFSET_PX;
+    const targetX = point.x - engine.leftMargin * this.charWidth;
+    const shown = this.readTranslate();
+    this.cancelPaperMotion();
+    this.cancelCarriageAnims();
+    if (this.rest === null) {
+      this.restPaper({ x: targetX, y: targetY });
+      this.layoutCarriageX(targetX);
+      this.layoutChrome(engine);
+      return;
+    }
+    // First the platen turns the paper up to the new line where the carriage stands ...
+    if (!(await this.runPaperMotion(shown, { x: shown.x, y: targetY }, LINE_MOVE))) return;
+    this.layoutCarriageX(shown.x);
+    // ... then the carriage slides back to the left margin.
+    const from = this.readTranslate();
+    this.animateCarriageX(shown.x, targetX, RETURN_SLIDE.duration, RETURN_SLIDE.easing);
+    if (!(await this.runPaperMotion({ x: from.x, y: targetY }, { x: targetX, y: targetY }, RETURN_SLIDE))) return;
+    this.layoutCarriageX(targetX);
+    this.layoutChrome(engine);
+  }
+
+  cancelCarriageAnims(): void {
+    for (const anim of this.carriageAnims) anim.cancel();
+    this.carriageAnims = [];
+  }
+
+  layoutCarriageX(x: number): void {
+    const overhang = this.carriageOverhang();
+    const platenLeft = x - overhang;
+    const platenWidth = PAGE_COLUMNS * this.charWidth + 2 * overhang;
+    setStyle(this.platen, 'left', `${platenLeft}px`);
+    setStyle(this.platen, 'width', `${platenWidth}px`);
+    setStyle(this.scale, 'left', `${x - SCALE_INSET_PX}px`);
+    setStyle(this.scale, 'width', `${PAGE_COLUMNS * this.charWidth + 2 * SCALE_INSET_PX}px`);
+    setStyle(this.knob, 'left', `${platenLeft + platenWidth - KNOB_OVERLAP_PX}px`);
+  }
+
+  animateCarriageX(fromX: number, toX: number, duration: number, easing: string): void {
+    this.cancelCarriageAnims();
+    this.layoutCarriageX(toX);
+    // The parts already stand at their target; a transform carries them there from where
+    // they were, so the motion stays on the compositor.
+    const keyframes = [{ transform: `translateX(${fromX - toX}px)` }, { transform: 'translateX(0px)' }];
+    const timing: KeyframeAnimationOptions = { duration, easing };
+    this.carriageAnims = [this.platen.animate(keyframes, timing), this.scale.animate(keyframes, timing), this.knob.animate(keyframes, timing)];
+    const platenMotion = this.carriageAnims[0]!;
+    platenMotion.finished.then(
+      () => {
+        if (this.carriageAnims[0] === platenMotion) {
+          this.carriageAnims = [];
+          this.layoutCarriageX(toX);
+        }
+      },
+      () => undefined,
+    );
+  }
+
+  layoutFixedChrome(_engine: ShownMachine): void {
+    const point = this.currentPrintPoint();
+    this.placePrintPoint(point);
+    setStyle(this.platen, 'top', `${point.y - PLATEN_RADIUS_PX}px`);
+    setStyle(this.platen, 'height', `${2 * PLATEN_RADIUS_PX}px`);
+    setStyle(this.knob, 'top', `${point.y - KNOB_AXIS_FROM_TOP_PX}px`);
+    const cw = this.charWidth;
+    setStyle(this.holder, 'left', `${point.x - cw / 2 - 40}px`);
+    setStyle(this.holder, 'top', `${point.y + 7}px`);
+    setStyle(this.holder, 'width', `${80 + cw}px`);
+  }
+
+  layoutChrome(engine: ShownMachine): void {
+    this.layoutFixedChrome(engine);
+    const point = this.currentPrintPoint();
+    const cw = this.charWidth;
+    const state = chromeStateFor(engine);
+    setStyle(this.scale, 'top', `${point.y + 12}px`);
+
+    setStyle(this.zone, 'left', `${SCALE_INSET_PX + (engine.rightMargin - BELL_COLUMNS) * cw}px`);
+    setStyle(this.zone, 'width', `${Math.max(4, BELL_COLUMNS * cw)}px`);
+    this.setBellLit(state.bellLit);
+
+    setStyle(this.stopLeft, 'left', `${SCALE_INSET_PX + engine.leftMargin * cw - 7}px`);
+    setStyle(this.stopRight, 'left', `${SCALE_INSET_PX + engine.rightMargin * cw}px`);
+    this.stopRight.classList.toggle('is-struck', state.rightStopStruck);
+    this.stopRight.classList.toggle('is-released', state.rightStopReleased);
+
+    if (this.ticks.childElementCount === 0) fillTickStrip(this.ticks, cw);
+
+    const printLine = engine.row * this.lineHeight + PRINT_LINE_OFFSET_PX;
+    setStyle(this.curve, 'top', `${printLine - PLATEN_RADIUS_PX}px`);
+    setStyle(this.under, 'top', `${printLine + PLATEN_RADIUS_PX}px`);
+
+    setStyle(this.bellHint, 'left', `${point.x + 80}px`);
+    setStyle(this.bellHint, 'top', `${point.y + 28}px`);
+    if (this.bellHint.hidden !== (state.callout === null)) this.bellHint.hidden = state.callout === null;
+    if (state.callout !== null && this.bellHint.textContent !== state.callout) this.bellHint.textContent = state.callout;
+
+    this.holder.classList.toggle('is-struck', state.holderStruck);
+  }
+
+  setBellLit(lit: boolean): void {
+    this.zone.classList.toggle('is-lit', lit);
+  }
+
+  /** Scales the desk about the print point; the change itself is animated by the stylesheet. */
+  applyZoom(zoom: number): void {
+    setStyle(this.root, '--machine-zoom', String(zoom));
+  }
+
+  // ---- internals ----
+
+  private placePrintPoint(point: Point): void {
+    setStyle(this.root, '--print-x', `${point.x}px`);
+    setStyle(this.root, '--print-y', `${point.y}px`);
+    setStyle(this.printPoint, 'left', `${point.x}px`);
+    setStyle(this.printPoint, 'top', `${point.y}px`);
+    setStyle(this.printPoint, 'width', `${this.charWidth + 80}px`);
+  }
+
+  private restPaper(target: Point): void {
+    setStyle(this.paper, 'transform', translate(target));
+    this.rest = { ...target };
+  }
+
+  private cancelPaperMotion(): void {
+    const running = this.anim;
+    this.anim = null;
+    running?.cancel();
+  }
+
+  /** Resolves true when the paper arrived, false when a newer motion cancelled this one. */
+  private runPaperMotion(from: Point, to: Point, timing: { duration: number; easing: string }): Promise<boolean> {
+    const motion = this.paper.animate([{ transform: translate(from) }, { transform: translate(to) }], {
+      duration: timing.duration,
+      easing: timing.easing,
+      fill: 'forwards',
+    });
+    this.anim = motion;
+    this.motion = { anim: motion, from: { ...from }, to: { ...to } };
+    return motion.finished.then(
+      () => {
+        if (this.anim !== motion) return false;
+        this.anim = null;
+        this.restPaper(to);
+        motion.cancel();
+        return true;
+      },
+      () => false,
+    );
+  }
+}
