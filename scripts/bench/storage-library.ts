@@ -1,10 +1,13 @@
 // What the library store costs on real files through the host's own command code
-// (build/ws-runner): opening a book of 1,000 sheets, one automatic save with its mirror,
-// one search across a library of 20 such books, and one tracked write as the operations
-// log grows. Options: --sheet-lines N (typed lines per sheet, default 10), --books N.
+// (build/ws-runner): opening a book of 1,000 sheets, one automatic save with its mirror
+// (also as the application makes it, with the book's statistics), one search across a
+// library of 20 such books (the first, and again once the store knows the sheets), and
+// one tracked write as the operations log grows.
+// Options: --sheet-lines N (typed lines per sheet, default 10), --books N.
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import type { OpenBook, SheetRecord } from '../../ui/books/index';
+import type { LibraryStore as Store } from '../../ui/storage/index';
 import { newBookRecord, newId } from '../../ui/books/index';
 import { encodeRecord, HostCommandBackend, LibraryStore, paginateText, trackedWrite } from '../../ui/storage/index';
 import { persistOpenBook } from '../../ui/storage/test-support/persist';
@@ -42,6 +45,18 @@ async function timed(runs: number, work: (i: number) => Promise<unknown>): Promi
 function sheetRecord(id: string, text: string): SheetRecord {
   const now = Date.now();
   return { id, createdAt: now, completedAt: now, sheet: paginateText(text)[0]!.toJSON() as unknown as SheetRecord['sheet'], machine: null, sceneId: null, variantOf: null, ejectedAt: now, stackId: null };
+}
+
+/** The application's automatic save: the records, the statistics from all filed sheets, then the mirror once. */
+async function persistWithStatistics(store: Store, open: OpenBook): Promise<void> {
+  const folder = open.book.folderName;
+  await store.saveBook(open.book, false);
+  await store.saveStructure(folder, open.structure, false);
+  await store.saveOrder(folder, open.order, false);
+  await store.saveDesk(folder, open.desk, false);
+  await store.saveJournal(folder, open.journal, false);
+  await store.refreshBookStats(open.book, open.order);
+  await store.writeMirrors(folder);
 }
 
 /** Lays a library out on disk directly: the set-up is not what is measured. */
@@ -97,13 +112,25 @@ async function main(): Promise<void> {
       }),
     );
 
-    store.watch(() => persistOpenBook(store, open!));
+    let withStatistics = false;
+    store.watch(() => (withStatistics ? persistWithStatistics(store, open!) : persistOpenBook(store, open!)));
     const opened = (await store.loadBook(bookIds[0]!))!;
+    // the application refreshes the statistics of every book it opens
+    await store.refreshBookStats(opened.book, opened.order);
     open = opened;
     summarise(
       'automatic save with mirror (one sheet changed)',
       await timed(5, async (i) => {
         await store.saveSheet('Book 1', sheetRecord(opened.order.unsorted[i]!, `changed ${i}`));
+        store.markDirty();
+        await store.flush();
+      }),
+    );
+    withStatistics = true;
+    summarise(
+      'automatic save with statistics and mirror',
+      await timed(5, async (i) => {
+        await store.saveSheet('Book 1', sheetRecord(opened.order.unsorted[10 + i]!, `changed again ${i}`));
         store.markDirty();
         await store.flush();
       }),
@@ -121,6 +148,13 @@ async function main(): Promise<void> {
       `search through all ${BOOKS} books, no hit`,
       await timed(2, async () => {
         const hits = await store.search('no such words');
+        if (hits.length !== 0) throw new Error(`expected no hits, got ${hits.length}`);
+      }),
+    );
+    summarise(
+      `search through all ${BOOKS} books again, no hit`,
+      await timed(3, async () => {
+        const hits = await store.search('still no such words');
         if (hits.length !== 0) throw new Error(`expected no hits, got ${hits.length}`);
       }),
     );

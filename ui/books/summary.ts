@@ -21,8 +21,18 @@ export function updateBookSummary(
   sparkText: string,
   now: number = Date.now(),
 ): void {
-  const text = sheets.map(sheetRecordText).join('\n').trim();
-  book.sheetCount = sheets.length;
+  updateBookSummaryFromTexts(book, sheets.map(sheetRecordText), sparkText, now);
+}
+
+/** The same from the sheets' plain texts, for a caller that holds them already. */
+export function updateBookSummaryFromTexts(
+  book: BookRecord,
+  sheetTexts: readonly string[],
+  sparkText: string,
+  now: number = Date.now(),
+): void {
+  const text = sheetTexts.join('\n').trim();
+  book.sheetCount = sheetTexts.length;
   book.preview = (text || sparkText).slice(0, PREVIEW_LENGTH);
   book.manuscriptChars = text.length;
   book.updatedAt = now;

@@ -13,6 +13,7 @@ import {
   saveRevision,
   trackedWrite,
 } from './housekeeping';
+import type { StorageBackend } from './backend';
 import { useTestWorkspace } from './test-support/workspace';
 
 const sha = (text: string) => createHash('sha256').update(text, 'utf8').digest('hex');
@@ -55,6 +56,31 @@ describe('housekeeping files', () => {
     expect(Object.keys(checksums.files).sort()).toEqual([...paths].sort());
     const log = (await ws.disk('Book/.clattern/history/ops.jsonl')).trim().split('\n');
     expect(log).toHaveLength(13);
+  });
+
+  it.each([
+    ['a failed write of the log', { failWrite: 'history/ops.jsonl' }, ['s1', 's3'], ['s1', 's2', 's3']],
+    ['a failed write of the checksum index', { failWrite: 'checksums.json' }, ['s1', 's3'], ['s1', 's3']],
+    ['the log removed outside', { remove: 'history/ops.jsonl' }, ['s2', 's3'], ['s1', 's2', 's3']],
+    ['the checksum index removed outside', { remove: 'checksums.json' }, ['s1', 's2', 's3'], ['s2', 's3']],
+  ])('after %s, the next tracked write goes on from what is on disk', async (_label, between, logged, checksummed) => {
+    const failNext = new Set<string>();
+    const backend: StorageBackend = Object.create(ws.backend, {
+      write: { value: (path: string, text: string) => (failNext.delete(path) ? Promise.reject(new Error('disk full')) : ws.backend.write(path, text)) },
+    });
+    const sheet = (name: string) => `Book/.clattern/sheets/${name}.json`;
+    await trackedWrite(backend, 'Book', sheet('s1'), '1', 'sheet');
+    if ('remove' in between) await ws.backend.remove(`Book/.clattern/${between.remove}`);
+    if ('failWrite' in between) {
+      failNext.add(`Book/.clattern/${between.failWrite}`);
+      await expect(trackedWrite(backend, 'Book', sheet('s2'), '2', 'sheet')).rejects.toThrow('disk full');
+    } else {
+      await trackedWrite(backend, 'Book', sheet('s2'), '2', 'sheet');
+    }
+    await trackedWrite(backend, 'Book', sheet('s3'), '3', 'sheet');
+    const log = (await ws.disk('Book/.clattern/history/ops.jsonl')).trim().split('\n').map((line) => JSON.parse(line).path);
+    expect(log).toEqual(logged.map(sheet));
+    expect(Object.keys(JSON.parse(await ws.disk('Book/.clattern/checksums.json')).files)).toEqual(checksummed.map(sheet));
   });
 
   it('keeps the checksum of the text that is on disk when one file is written twice at once', async () => {

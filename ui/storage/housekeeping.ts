@@ -35,6 +35,41 @@ export interface RevisionRecord {
 // The functions below that read, change and write back a housekeeping file take the
 // book's lock; the *Now variants assume the caller holds it.
 
+/**
+ * The operations log and the checksum index as this backend last wrote them, per book.
+ * Both only grow and are rewritten whole on every tracked write; reading them back each
+ * time would cost as much again as the write, and the log's read grows with every
+ * entry. Only what was written successfully is kept: after a failed write the file may
+ * hold either text, so the next update reads it again. The library store forgets a
+ * book when it (re)opens it or moves its folder, as the files may have changed outside.
+ */
+interface WrittenHousekeeping {
+  opsLog?: string;
+  checksums?: ChecksumIndex;
+}
+
+const written = new WeakMap<StorageBackend, Map<string, WrittenHousekeeping>>();
+
+function writtenFor(backend: StorageBackend, book: string): WrittenHousekeeping {
+  let perBook = written.get(backend);
+  if (!perBook) {
+    perBook = new Map();
+    written.set(backend, perBook);
+  }
+  let known = perBook.get(book);
+  if (!known) {
+    known = {};
+    perBook.set(book, known);
+  }
+  return known;
+}
+
+/** Makes the next update of the book's log and checksum index read them from disk again. */
+export function forgetHousekeeping(backend: StorageBackend, book?: string): void {
+  if (book === undefined) written.delete(backend);
+  else written.get(backend)?.delete(book);
+}
+
 async function readChecksumsNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
   const path = dataPath(book, DataFiles.checksums);
   if (!(await backend.exists(path))) return { updatedAt: 0, files: {} };
@@ -46,11 +81,34 @@ async function writeChecksumsNow(backend: StorageBackend, book: string, index: C
   await backend.write(dataPath(book, DataFiles.checksums), encodeRecord(index));
 }
 
+/** The index as last written here, unless the file is gone (a missing index starts afresh, as on disk). */
+async function checksumsForUpdateNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
+  const path = dataPath(book, DataFiles.checksums);
+  if (!(await backend.exists(path))) return { updatedAt: 0, files: {} };
+  return writtenFor(backend, book).checksums ?? (JSON.parse(await backend.read(path)) as ChecksumIndex);
+}
+
+async function setChecksumNow(backend: StorageBackend, book: string, path: string, sha256: string): Promise<void> {
+  const known = writtenFor(backend, book);
+  const index = await checksumsForUpdateNow(backend, book);
+  // the index object may be the remembered one: until its write has succeeded it must not be trusted
+  delete known.checksums;
+  index.files[path] = sha256;
+  await writeChecksumsNow(backend, book, index);
+  known.checksums = index;
+}
+
 async function appendOpNow(backend: StorageBackend, book: string, record: OpRecord): Promise<void> {
   await backend.mkdir(dataPath(book, RecordFiles.history));
   const path = dataPath(book, DataFiles.opsLog);
-  const before = (await backend.exists(path)) ? await backend.read(path) : '';
-  await backend.write(path, before + encodeCompact(record) + '\n');
+  const known = writtenFor(backend, book);
+  const remembered = known.opsLog;
+  delete known.opsLog;
+  let before = '';
+  if (await backend.exists(path)) before = remembered ?? (await backend.read(path));
+  const after = before + encodeCompact(record) + '\n';
+  await backend.write(path, after);
+  known.opsLog = after;
 }
 
 export function readChecksums(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
@@ -58,7 +116,11 @@ export function readChecksums(backend: StorageBackend, book: string): Promise<Ch
 }
 
 export function writeChecksums(backend: StorageBackend, book: string, index: ChecksumIndex): Promise<void> {
-  return withBookLock(backend, book, () => writeChecksumsNow(backend, book, index));
+  return withBookLock(backend, book, () => {
+    // the caller keeps the object and may change it later: read the file back next time
+    delete writtenFor(backend, book).checksums;
+    return writeChecksumsNow(backend, book, index);
+  });
 }
 
 export function appendOp(backend: StorageBackend, book: string, record: OpRecord): Promise<void> {
@@ -74,9 +136,7 @@ export function trackedWrite(backend: StorageBackend, book: string, path: string
   return withBookLock(backend, book, async () => {
     await backend.write(path, text);
     const sha256 = await contentHash(text);
-    const index = await readChecksumsNow(backend, book);
-    index.files[path] = sha256;
-    await writeChecksumsNow(backend, book, index);
+    await setChecksumNow(backend, book, path, sha256);
     await appendOpNow(backend, book, { at: Date.now(), kind, path, sha256 });
   });
 }

@@ -131,6 +131,31 @@ describe('LibraryStore on a real workspace', () => {
     expect(book.folderName).toBe('B');
   });
 
+  it('keeps a record changed outside as a revision when the store saves over a sheet it has read', async () => {
+    const store = await open();
+    await store.createBook('B');
+    const first = sheetWith('typed');
+    await store.saveSheet('B', first);
+    await store.loadAllSheets('B', { unsorted: [first.id], byScene: {} });
+    await ws.backend.write(`B/.clattern/sheets/${first.id}.json`, JSON.stringify(sheetWith('changed outside', first)));
+    await store.saveSheet('B', sheetWith('typed again', first));
+    const [revision] = await ws.names(`B/.clattern/revisions/${first.id}`);
+    expect(textOfSheet(JSON.parse(await ws.disk(`B/.clattern/revisions/${first.id}/${revision}`)).sheet).trim()).toBe('changed outside');
+  });
+
+  it('a book moved into a folder that another book has left keeps its own log and checksums', async () => {
+    const store = await open();
+    const a = await store.createBook('A');
+    const other = await store.createBook('B');
+    await store.saveSheet('B', sheetWith('words of the book that moved away'));
+    await store.renameBookFolder(other, 'C');
+    await store.renameBookFolder(a, 'B');
+    const log = (await ws.disk('B/.clattern/history/ops.jsonl')).trim().split('\n').map((line) => JSON.parse(line).path);
+    expect(log.filter((path: string) => path.includes('/sheets/'))).toEqual([]);
+    expect(Object.keys(JSON.parse(await ws.disk('B/.clattern/checksums.json')).files).filter((path) => path.includes('/sheets/'))).toEqual([]);
+    expect((await ws.disk('C/.clattern/history/ops.jsonl')).match(/\/sheets\//g)).toHaveLength(1);
+  });
+
   it('reads a sheet without stack as stackId null and loads all filed sheets once, in order', async () => {
     const store = await open();
     await store.createBook('B');

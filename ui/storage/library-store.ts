@@ -7,7 +7,7 @@ import {
   normalizeLink,
   parseJournalMarkdown,
   uniqueFolderName,
-  updateBookSummary,
+  updateBookSummaryFromTexts,
   withRotation,
   type BookEntry,
   type BookRecord,
@@ -25,13 +25,15 @@ import { archiveBook } from './archive';
 import type { StorageBackend } from './backend';
 import { exportForGit } from './git-export';
 import { shortHash } from './hashing';
-import { clearPending, detectUnfinishedSave, markPending, moveToTrash, saveRevision, trackedWrite } from './housekeeping';
+import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, saveRevision, trackedWrite } from './housekeeping';
 import { encodeRecord } from './json-encoding';
 import { bookDirectories, bookRel, BookPaths, dataPath, LIBRARY_FILE, RecordFiles } from './layout';
-import { textOfSheet } from './mirror-format';
+import { mirrorSheetText, sheetFacts, textOfSheet, type MirrorSheet, type SheetFacts } from './mirror-format';
 import { importExternalEdits, stripFrontMatter } from './mirror-import';
+import { readMdSync } from './mirror-sync-index';
 import { recordMirrorSync, writeMarkdownMirror } from './mirror-write';
 import { persistError } from './persist-error';
+import { namesIn, presentAt, readAhead } from './read-ahead';
 import { paginateText } from './text-layout';
 import { openStorageBackend } from './workspace-access';
 
@@ -82,6 +84,30 @@ const UNSAFE_FILE_CHARS = /[<>:"/\\|?*]/g;
 const LIBRARY_QUEUE = '\u0000library';
 
 /**
+ * The sheets of one book as this store last read or wrote them, as facts and text: what
+ * the mirror and search need, a small part of a record. Reading a book's sheets is most
+ * of the cost of an automatic save and of a search; a sheet the store wrote itself or
+ * read in this run needs no second reading. A read that overlapped a write of the book's
+ * sheets may hold either text, so it is kept only when no write ran meanwhile.
+ */
+interface KnownSheets {
+  sheets: Map<string, SheetFacts>;
+  /** Sheet writes running now. */
+  writing: number;
+  /** Sheet writes started or ended so far. */
+  changes: number;
+}
+
+/** Facts of a record, or nothing when its grid cannot be read (it then fails where it is used, as before). */
+function factsOf(record: SheetRecord, text?: string): SheetFacts | null {
+  try {
+    return sheetFacts(record, text ?? textOfSheet(record));
+  } catch {
+    return null;
+  }
+}
+
+/**
  * The one object through which the interface reads and writes the workspace. Every
  * operation that writes a book runs in that book's queue, one after the other, so a
  * sheet saved from the typewriter and an automatic save of the same book never mix
@@ -98,6 +124,7 @@ export class LibraryStore {
   gitMarkdownExport = false;
 
   private periodic: ReturnType<typeof setInterval> | null = null;
+  private readonly known = new Map<string, KnownSheets>();
   private savingFolder: string | null = null;
   private readonly queues = new Map<string, Promise<unknown>>();
   private readonly focusTarget: EventTarget | null;
@@ -130,6 +157,32 @@ export class LibraryStore {
     this.debounce = null;
     this.periodic = null;
     this.focusTarget?.removeEventListener('blur', this.onBlur);
+    this.known.clear();
+    forgetHousekeeping(this.fs);
+  }
+
+  /**
+   * Drops what the store knows of a book's files, so that they are read from disk again:
+   * when the writer opens the book (it may have been changed outside meanwhile), when
+   * its folder moves, and when files are copied in without the store's own writes.
+   */
+  private forgetBook(folder: string): void {
+    this.known.delete(folder);
+    forgetHousekeeping(this.fs, folder);
+  }
+
+  private knownSheets(folder: string): KnownSheets {
+    let known = this.known.get(folder);
+    if (!known) {
+      known = { sheets: new Map(), writing: 0, changes: 0 };
+      this.known.set(folder, known);
+    }
+    return known;
+  }
+
+  /** Keeps a sheet read from disk, unless the book was forgotten or a sheet write ran since `since`. */
+  private rememberRead(folder: string, known: KnownSheets, since: number | null, id: string, facts: SheetFacts | null): void {
+    if (facts && since !== null && known.changes === since && known.writing === 0 && this.known.get(folder) === known) known.sheets.set(id, facts);
   }
 
   // ---- queue and JSON files -------------------------------------------------------
@@ -152,12 +205,18 @@ export class LibraryStore {
   }
 
   private async readJsonRequired<T>(path: string): Promise<T> {
-    let text: string;
+    return this.parseJson<T>(path, await this.readText(path, this.fs.read(path)));
+  }
+
+  private async readText(path: string, reading: Promise<string>): Promise<string> {
     try {
-      text = await this.fs.read(path);
+      return await reading;
     } catch (failure) {
       throw persistError(path, failure, { human: 'could not read the file' });
     }
+  }
+
+  private parseJson<T>(path: string, text: string): T {
     try {
       return JSON.parse(text) as T;
     } catch (failure) {
@@ -220,11 +279,17 @@ export class LibraryStore {
     }
   }
 
-  async loadBook(id: string): Promise<OpenBook | null> {
+  loadBook(id: string): Promise<OpenBook | null> {
+    return this.loadBookWith(id, true);
+  }
+
+  /** `afresh`: the writer opens the book, so nothing the store knew of its files is trusted. */
+  private async loadBookWith(id: string, afresh: boolean): Promise<OpenBook | null> {
     const entry = this.entryOf(id);
     if (!entry) return null;
     const folder = entry.folderName;
     return this.serial(folder, async () => {
+      if (afresh) this.forgetBook(folder);
       await this.maybeMigrateBookNow(folder);
       const book = await this.readJson<BookRecord | null>(twRel(folder, RecordFiles.project), null);
       if (!book) return null;
@@ -286,6 +351,7 @@ export class LibraryStore {
     this.index.books.push({ id: book.id, folderName: folder, lastOpened: Date.now() });
     try {
       await this.serial(folder, async () => {
+        this.forgetBook(folder);
         await this.ensureBookDirs(folder);
         await this.writeJson(twRel(folder, RecordFiles.project), book);
         await this.writeJson(twRel(folder, RecordFiles.structure), []);
@@ -317,6 +383,8 @@ export class LibraryStore {
     const oldFolder = book.folderName;
     if (newFolder !== oldFolder) {
       await this.serial(oldFolder, async () => {
+        this.forgetBook(oldFolder);
+        this.forgetBook(newFolder);
         if (await this.fs.exists(oldFolder)) await this.fs.rename(oldFolder, newFolder);
         else await this.ensureBookDirs(newFolder);
       });
@@ -426,9 +494,28 @@ export class LibraryStore {
 
   // ---- sheets -----------------------------------------------------------------------
 
-  async loadSheet(folder: string, id: string): Promise<SheetRecord | null> {
-    const sheet = await this.readJson<SheetRecord | null>(twRel(folder, RecordFiles.sheets, `${id}.json`), null);
+  private sheetPath(folder: string, id: string): string {
+    return twRel(folder, RecordFiles.sheets, `${id}.json`);
+  }
+
+  /** A stored record as read, with `stackId` null when it has none. */
+  private storedSheet(path: string, text: string): SheetRecord | null {
+    const sheet = this.parseJson<SheetRecord | null>(path, text);
     if (sheet && sheet.stackId === undefined) sheet.stackId = null;
+    return sheet;
+  }
+
+  private async readSheetNow(folder: string, id: string): Promise<SheetRecord | null> {
+    const path = this.sheetPath(folder, id);
+    if (!(await this.fs.exists(path))) return null;
+    return this.storedSheet(path, await this.readText(path, this.fs.read(path)));
+  }
+
+  async loadSheet(folder: string, id: string): Promise<SheetRecord | null> {
+    const known = this.knownSheets(folder);
+    const since = known.writing === 0 ? known.changes : null;
+    const sheet = await this.readSheetNow(folder, id);
+    if (sheet) this.rememberRead(folder, known, since, id, factsOf(sheet));
     return sheet;
   }
 
@@ -437,24 +524,77 @@ export class LibraryStore {
   }
 
   private async saveSheetNow(folder: string, sheet: SheetRecord, mirror: boolean): Promise<void> {
-    const previous = await this.loadSheet(folder, sheet.id);
+    // always from disk: a sheet changed outside must reach the revisions, not be overwritten unseen
+    const previous = await this.readSheetNow(folder, sheet.id);
     let record = sheet;
-    if (previous && textOfSheet(previous) !== textOfSheet(sheet)) {
-      await saveRevision(this.fs, folder, previous);
-      if (!sheet.variantOf) record = { ...sheet, variantOf: previous.variantOf ?? previous.id };
+    let text: string | undefined;
+    if (previous) {
+      const previousText = textOfSheet(previous);
+      text = textOfSheet(sheet);
+      if (previousText !== text) {
+        await saveRevision(this.fs, folder, previous);
+        if (!sheet.variantOf) record = { ...sheet, variantOf: previous.variantOf ?? previous.id };
+      }
     }
     await this.fs.mkdir(twRel(folder, RecordFiles.sheets));
-    await this.writeJson(twRel(folder, RecordFiles.sheets, `${sheet.id}.json`), record, 'sheet');
+    const known = this.knownSheets(folder);
+    known.sheets.delete(sheet.id);
+    known.writing++;
+    known.changes++;
+    try {
+      await this.writeJson(this.sheetPath(folder, sheet.id), record, 'sheet');
+      const facts = factsOf(record, text);
+      if (facts && this.known.get(folder) === known) known.sheets.set(sheet.id, facts);
+    } finally {
+      known.writing--;
+      known.changes++;
+    }
     if (mirror) await this.writeMirrorsNow(folder);
   }
 
   async loadAllSheets(folder: string, order: SheetOrder): Promise<SheetRecord[]> {
     const sheets: SheetRecord[] = [];
-    for (const id of filedSheetIds(order)) {
-      const sheet = await this.loadSheet(folder, id);
-      if (sheet) sheets.push(sheet);
-    }
+    for await (const sheet of this.storedSheets(folder, filedSheetIds(order), false)) sheets.push(sheet as SheetRecord);
     return sheets;
+  }
+
+  /**
+   * The sheets of the ids in order, those that do not exist left out. With `fromMemory`
+   * a sheet known from this run comes as its facts and only the others are read (they
+   * come as facts too, or as the record when its grid cannot be read); without, every
+   * sheet is read and comes as its record. Reads run a few ahead; a sheet written while
+   * this runs is read again in its turn rather than taken from a read started earlier.
+   */
+  private async *storedSheets(folder: string, ids: readonly string[], fromMemory: boolean): AsyncGenerator<MirrorSheet> {
+    const known = this.knownSheets(folder);
+    const since = known.writing === 0 ? known.changes : null;
+    const unknown = fromMemory ? ids.filter((id) => !known.sheets.has(id)) : ids;
+    const listed = unknown.length > 0 ? await namesIn(this.fs, twRel(folder, RecordFiles.sheets)) : new Set<string>();
+    const aheadPaths = ids.map((id) => ((!fromMemory || !known.sheets.has(id)) && listed.has(`${id}.json`) ? this.sheetPath(folder, id) : null));
+    const ahead = readAhead(this.fs, aheadPaths);
+    for (const [i, id] of ids.entries()) {
+      const remembered = fromMemory && this.known.get(folder) === known ? known.sheets.get(id) : undefined;
+      if (remembered) {
+        yield remembered;
+        continue;
+      }
+      const path = this.sheetPath(folder, id);
+      const untouched = since !== null && known.changes === since;
+      let reading: Promise<string | null> | null = null;
+      if (aheadPaths[i] !== null && untouched) reading = ahead(i);
+      else if (await presentAt(this.fs, listed, path)) reading = this.fs.read(path);
+      const text = await reading?.then(
+        (read) => read,
+        // gone since it was listed: missing, as it would have been found; otherwise a read failure
+        async (failure: unknown) => ((await this.fs.exists(path)) ? this.readText(path, Promise.reject(failure)) : null),
+      );
+      if (text === null || text === undefined) continue;
+      const sheet = this.storedSheet(path, text);
+      if (!sheet) continue;
+      const facts = factsOf(sheet);
+      this.rememberRead(folder, known, untouched ? since : null, id, facts);
+      yield fromMemory && facts ? facts : sheet;
+    }
   }
 
   // ---- removed items and archive --------------------------------------------------------
@@ -532,9 +672,11 @@ export class LibraryStore {
     const order = await this.readOrder(folder);
     const journal = await this.loadJournalNow(folder);
     const desk = await this.loadDeskNow(folder);
-    const sheets = await this.loadAllSheets(folder, order);
-    const files = await writeMarkdownMirror(this.fs, folder, { book, structure, order, journal, desk, sheets });
-    await recordMirrorSync(this.fs, folder, files);
+    const sheets: MirrorSheet[] = [];
+    for await (const sheet of this.storedSheets(folder, filedSheetIds(order), true)) sheets.push(sheet);
+    const recorded = await readMdSync(this.fs, folder);
+    const files = await writeMarkdownMirror(this.fs, folder, { book, structure, order, journal, desk, sheets }, recorded);
+    await recordMirrorSync(this.fs, folder, files, recorded);
     if (this.gitMarkdownExport) await exportForGit(this.fs, folder);
   }
 
@@ -576,7 +718,7 @@ export class LibraryStore {
     for (const entry of [...this.index.books]) {
       let open: OpenBook | null;
       try {
-        open = await this.loadBook(entry.id);
+        open = await this.loadBookWith(entry.id, false);
       } catch {
         continue;
       } finally {
@@ -597,16 +739,14 @@ export class LibraryStore {
         if (node.kind === 'scene') hit.sceneId = node.id;
         hits.push(hit);
       }
-      for (const id of filedSheetIds(open.order)) {
-        if (hits.length >= SEARCH_LIMIT) break;
-        const sheet = await this.loadSheet(book.folderName, id);
-        if (!sheet) continue;
+      for await (const sheet of this.storedSheets(book.folderName, hits.length >= SEARCH_LIMIT ? [] : filedSheetIds(open.order), true)) {
         // the grid's text starts with the empty rows above the first line; the snippet should show words
-        const text = textOfSheet(sheet).trim();
+        const text = mirrorSheetText(sheet).trim();
         if (!matches(text)) continue;
         const hit: SearchHit = { bookId: book.id, bookTitle: named, kind: 'sheet', label: 'Sheet', snippet: text.slice(0, 80) };
         if (sheet.sceneId) hit.sceneId = sheet.sceneId;
         hits.push(hit);
+        if (hits.length >= SEARCH_LIMIT) break;
       }
       // later books cannot change the first hits; loading them would only cost time
       if (hits.length >= SEARCH_LIMIT) break;
@@ -615,7 +755,9 @@ export class LibraryStore {
   }
 
   async refreshBookStats(book: BookRecord, order: SheetOrder): Promise<void> {
-    updateBookSummary(book, await this.loadAllSheets(book.folderName, order), book.spark.text);
+    const texts: string[] = [];
+    for await (const sheet of this.storedSheets(book.folderName, filedSheetIds(order), true)) texts.push(mirrorSheetText(sheet));
+    updateBookSummaryFromTexts(book, texts, book.spark.text);
     await this.saveBook(book, false);
   }
 
@@ -623,6 +765,8 @@ export class LibraryStore {
 
   private async maybeMigrateBookNow(folder: string): Promise<void> {
     if ((await this.fs.exists(twRel(folder, RecordFiles.project))) || !(await this.fs.exists(bookRel(folder, 'book.json')))) return;
+    // the records are copied in by plain writes, past what the store knows of the book
+    this.forgetBook(folder);
     await this.ensureBookDirs(folder);
     await this.copyIfExists(bookRel(folder, 'book.json'), twRel(folder, RecordFiles.project));
     for (const file of [RecordFiles.structure, RecordFiles.desk, RecordFiles.journal]) {

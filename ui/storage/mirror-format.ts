@@ -44,12 +44,44 @@ export function textOfSheet(record: SheetRecord | undefined | null): string {
   return sheetText(PageGrid.fromJSON(record.sheet as unknown as PageGridJSON));
 }
 
+/**
+ * What the mirror and search read of a stored sheet: its facts and its text, without
+ * the grid, which is most of the record and costs most of the time to read.
+ */
+export interface SheetFacts {
+  id: string;
+  createdAt: number;
+  completedAt: number | null;
+  sceneId: string | null;
+  stackId: string | null;
+  text: string;
+}
+
+export function sheetFacts(record: SheetRecord, text: string = textOfSheet(record)): SheetFacts {
+  return {
+    id: record.id,
+    createdAt: record.createdAt,
+    completedAt: record.completedAt,
+    sceneId: record.sceneId,
+    stackId: record.stackId ?? null,
+    text,
+  };
+}
+
+/** A sheet as the mirror files take it: the whole record, or its facts. */
+export type MirrorSheet = SheetRecord | SheetFacts;
+
+export function mirrorSheetText(sheet: MirrorSheet | undefined): string {
+  if (!sheet) return '';
+  return 'sheet' in sheet ? textOfSheet(sheet) : sheet.text;
+}
+
 function firstNonEmpty(...candidates: (string | undefined)[]): string {
   for (const candidate of candidates) if (candidate) return candidate;
   return '';
 }
 
-export function sheetFileContent(sheet: SheetRecord): string {
+export function sheetFileContent(sheet: MirrorSheet): string {
   return [
     '---',
     `${FRONT_MATTER_ID_KEY}: ${sheet.id}`,
@@ -62,7 +94,7 @@ export function sheetFileContent(sheet: SheetRecord): string {
     '',
     sheetMarker(sheet.id),
     '',
-    textOfSheet(sheet),
+    mirrorSheetText(sheet),
   ].join('\n') + '\n';
 }
 
@@ -104,9 +136,9 @@ export function partFolderName(part: StructureNode): string {
   return mirrorSafeName(`${twoDigits(part.order)} ${part.title}`);
 }
 
-export function chapterFileContent(chapter: StructureNode, sheetIds: readonly string[], sheets: ReadonlyMap<string, SheetRecord>): string {
+export function chapterFileContent(chapter: StructureNode, sheetIds: readonly string[], sheets: ReadonlyMap<string, MirrorSheet>): string {
   const head = ['---', `${FRONT_MATTER_ID_KEY}: ${chapter.id}`, 'type: scene', `title: ${yamlScalar(chapter.title)}`, '---', '', `# ${chapter.title}`, ''].join('\n') + '\n';
-  const blocks = sheetIds.map((id) => `${sheetMarker(id)}\n\n${textOfSheet(sheets.get(id))}`);
+  const blocks = sheetIds.map((id) => `${sheetMarker(id)}\n\n${mirrorSheetText(sheets.get(id))}`);
   return blocks.length === 0 ? head : head + blocks.join('\n\n') + '\n';
 }
 
@@ -114,11 +146,11 @@ export function wholeManuscriptContent(
   book: BookRecord,
   structure: readonly StructureNode[],
   order: SheetOrder,
-  sheets: ReadonlyMap<string, SheetRecord>,
+  sheets: ReadonlyMap<string, MirrorSheet>,
 ): string {
   const pieces = [`# ${firstNonEmpty(book.title, book.workingTitle) || 'Manuscript'}\n`, '<!-- Derived file. Not imported back. -->\n'];
   const chapterTexts = (chapter: StructureNode) => {
-    for (const id of order.byScene[chapter.id] ?? []) pieces.push(textOfSheet(sheets.get(id)), '');
+    for (const id of order.byScene[chapter.id] ?? []) pieces.push(mirrorSheetText(sheets.get(id)), '');
   };
   for (const part of partsOf(structure)) {
     pieces.push(`## ${part.title}\n`);

@@ -4,7 +4,8 @@ import { contentHash } from './hashing';
 import { appendOp } from './housekeeping';
 import { BookPaths, DataFiles, dataPath } from './layout';
 import { conflictFileContent, FRONT_MATTER_ID_KEY, textOfSheet } from './mirror-format';
-import { readMdSync, writeMdSync } from './mirror-sync-index';
+import { readMdSync, writeMdSync, type MdSyncEntry } from './mirror-sync-index';
+import { namesIn, readAhead } from './read-ahead';
 import { normalizeText, paginateText, textToSheet } from './text-layout';
 
 export function stripFrontMatter(text: string): string {
@@ -71,6 +72,29 @@ function overflowRecords(rest: string, edited: SheetRecord, stackId: string, now
   }));
 }
 
+/**
+ * Starts reading the mirror files that their folders' listings show, a few ahead of
+ * their turn; the others are undefined and asked about in turn. Reading early is safe
+ * because reading edits back writes only inside the data folder, never a mirror file.
+ */
+async function readListedAhead(backend: StorageBackend, book: string, paths: readonly string[]): Promise<(index: number) => Promise<string | null> | undefined> {
+  const listings = new Map<string, Set<string>>();
+  const aheadPaths: (string | null)[] = [];
+  const dataFolder = dataPath(book);
+  for (const path of paths) {
+    const cut = path.lastIndexOf('/');
+    const folder = path.slice(0, Math.max(cut, 0));
+    let listed = listings.get(folder);
+    if (!listed) {
+      listed = cut > 0 ? await namesIn(backend, folder) : new Set();
+      listings.set(folder, listed);
+    }
+    aheadPaths.push(listed.has(path.slice(cut + 1)) && !path.startsWith(`${dataFolder}/`) ? path : null);
+  }
+  const ahead = readAhead(backend, aheadPaths);
+  return (index) => (aheadPaths[index] !== null ? ahead(index) : undefined);
+}
+
 export async function importExternalEdits(
   backend: StorageBackend,
   book: string,
@@ -81,9 +105,15 @@ export async function importExternalEdits(
   const index = await readMdSync(backend, book);
   const result: ExternalEditsResult = { imported: 0, conflicts: [] };
   const wholeManuscript = `${book}/${BookPaths.fullManuscript}`;
-  for (const [path, entry] of Object.entries(index.paths)) {
-    if (path === wholeManuscript || !entry.sheetId || !(await backend.exists(path))) continue;
-    const text = await backend.read(path);
+  const entries = Object.entries(index.paths).filter((pair): pair is [string, MdSyncEntry & { sheetId: string }] => pair[0] !== wholeManuscript && !!pair[1].sheetId);
+  const ahead = await readListedAhead(backend, book, entries.map(([path]) => path));
+  for (const [i, [path, entry]] of entries.entries()) {
+    const early = ahead(i);
+    let text: string | null;
+    if (early === undefined) text = (await backend.exists(path)) ? await backend.read(path) : null;
+    // a listed file gone by its turn is skipped, as it would have been had it been asked about then
+    else text = await early.catch(async (failure: unknown) => ((await backend.exists(path)) ? Promise.reject(failure) : null));
+    if (text === null) continue;
     const hash = await contentHash(text);
     if (hash === entry.sha256) continue;
     const parsed = parseMirrorFile(text);

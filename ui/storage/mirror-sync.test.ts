@@ -172,6 +172,38 @@ describe('the Markdown mirror on disk', () => {
     expect(Object.keys(sync.paths['Book/README.md'])).toEqual(['sha256', 'baseText']);
   });
 
+  it.each([
+    ['the store saves the sheet', async (store: LibraryStore) => store.saveSheet('Book', sheetWith(ids[0]!, 'new words'))],
+    [
+      'an outside edit of its file is read back when the writer opens the book again',
+      async (store: LibraryStore, open: OpenBook) => {
+        const file = `${UNSORTED}/01 aaaaaaaa.md`;
+        await ws.backend.write(file, (await ws.disk(file)).replace('old words', 'new words'));
+        await store.loadBook(open.book.id);
+      },
+    ],
+    [
+      'its record is changed outside and the writer opens the book again',
+      async (store: LibraryStore, open: OpenBook) => {
+        await ws.backend.write(`Book/.clattern/sheets/${ids[0]}.json`, JSON.stringify(sheetWith(ids[0]!, 'new words')));
+        await store.loadBook(open.book.id);
+      },
+    ],
+  ])('after %s, the mirror, search and statistics of the same store show the new text', async (_label, change) => {
+    const { store, open } = await bookWithSheets(['old words', 'other words']);
+    await store.loadAllSheets('Book', open.order);
+    expect(await store.search('old words')).toHaveLength(1);
+    await change(store, open);
+    await persistOpenBook(store, open);
+    const file = await ws.disk(`${UNSORTED}/01 aaaaaaaa.md`);
+    expect([file.includes('new words'), file.includes('old words')]).toEqual([true, false]);
+    expect(await ws.disk('Book/Рукопись/Рукопись целиком.md')).not.toContain('old words');
+    expect(await store.search('old words')).toEqual([]);
+    expect((await store.search('new words')).map((hit) => hit.snippet)).toEqual(['new words']);
+    await store.refreshBookStats(open.book, open.order);
+    expect(open.book.preview).toMatch(/^new words\s+other words$/);
+  });
+
   it('keeps the mirror and its index in step when saves of one book run at once', async () => {
     const { store, open } = await bookWithSheets(['one', 'two', 'three']);
     await Promise.all([

@@ -1,4 +1,4 @@
-import type { BookRecord, Desk, Journal, SheetOrder, SheetRecord, StructureNode } from '../books';
+import type { BookRecord, Desk, Journal, SheetOrder, StructureNode } from '../books';
 import { chaptersOf, looseChapters, partsOf } from '../books';
 import type { StorageBackend } from './backend';
 import { contentHash } from './hashing';
@@ -17,9 +17,11 @@ import {
   titlePageContent,
   twoDigits,
   wholeManuscriptContent,
+  type MirrorSheet,
 } from './mirror-format';
 import { parseMirrorFile } from './mirror-import';
 import { readMdSync, writeMdSync, type MdSyncIndex, type MirrorFile } from './mirror-sync-index';
+import { namesIn, readAhead } from './read-ahead';
 
 export interface MirrorRecords {
   book: BookRecord;
@@ -27,7 +29,7 @@ export interface MirrorRecords {
   order: SheetOrder;
   journal: Journal;
   desk: Desk;
-  sheets: SheetRecord[];
+  sheets: readonly MirrorSheet[];
 }
 
 export interface NamedContent {
@@ -39,15 +41,50 @@ export interface NamedContent {
  * Writes one mirror file. A file that already holds the text is left alone (most of a
  * book does not change between saves); a file that differs from what the mirror last
  * wrote there was edited outside the program since, and that edit goes to the trash
- * before it is overwritten instead of being lost.
+ * before it is overwritten instead of being lost. `current` is the file's text when it
+ * has been read already, or null when it is known not to exist.
  */
-async function writeMirrorFile(backend: StorageBackend, book: string, path: string, content: string, recorded: MdSyncIndex | null): Promise<void> {
-  if (recorded && (await backend.exists(path))) {
-    const current = await backend.read(path);
-    if (current === content) return;
-    if ((await contentHash(current)) !== recorded.paths[path]?.sha256) await moveToTrash(backend, book, path);
+async function writeMirrorFile(
+  backend: StorageBackend,
+  book: string,
+  path: string,
+  content: string,
+  recorded: MdSyncIndex | null,
+  current?: Promise<string | null>,
+): Promise<void> {
+  if (recorded) {
+    const text = current !== undefined ? await current : (await backend.exists(path)) ? await backend.read(path) : null;
+    if (text !== null) {
+      if (text === content) return;
+      if ((await contentHash(text)) !== recorded.paths[path]?.sha256) await moveToTrash(backend, book, path);
+    }
   }
   await backend.write(path, content);
+}
+
+/**
+ * Writes files of one folder in order, their present texts read ahead. Only files that
+ * the listing shows and that occur once are read ahead: a name written twice must be
+ * read after its first write, and one the listing spells differently is asked about.
+ */
+async function writeMirrorFiles(
+  backend: StorageBackend,
+  book: string,
+  folder: string,
+  files: readonly NamedContent[],
+  listed: ReadonlySet<string>,
+  recorded: MdSyncIndex | null,
+  onWritten?: (path: string, content: string) => void,
+): Promise<void> {
+  const occurrences = new Map<string, number>();
+  for (const file of files) occurrences.set(file.name, (occurrences.get(file.name) ?? 0) + 1);
+  const aheadPaths = files.map((file) => (recorded && listed.has(file.name) && occurrences.get(file.name) === 1 ? `${folder}/${file.name}` : null));
+  const ahead = readAhead(backend, aheadPaths);
+  for (const [i, file] of files.entries()) {
+    const path = `${folder}/${file.name}`;
+    await writeMirrorFile(backend, book, path, file.contents, recorded, aheadPaths[i] !== null ? ahead(i) : undefined);
+    onWritten?.(path, file.contents);
+  }
 }
 
 export async function syncMirrorFolder(
@@ -59,23 +96,22 @@ export async function syncMirrorFolder(
   recorded: MdSyncIndex | null = null,
 ): Promise<void> {
   await backend.mkdir(folder);
+  const listed = new Set<string>();
   if (await backend.exists(folder)) {
     const keep = new Set(files.map((file) => file.name));
     for (const entry of await backend.list(folder)) {
+      listed.add(entry.name);
       if (entry.is_dir || !entry.name.endsWith('.md') || keep.has(entry.name) || entry.name === FULL_MANUSCRIPT_NAME) continue;
       await moveToTrash(backend, book, `${folder}/${entry.name}`);
     }
   }
-  for (const file of files) {
-    const path = `${folder}/${file.name}`;
-    await writeMirrorFile(backend, book, path, file.contents, recorded);
-    onWritten?.(path, file.contents);
-  }
+  await writeMirrorFiles(backend, book, folder, files, listed, recorded, onWritten);
 }
 
-export async function writeMarkdownMirror(backend: StorageBackend, book: string, records: MirrorRecords): Promise<MirrorFile[]> {
+/** `recorded` is the book's sync index when the caller has read it already. */
+export async function writeMarkdownMirror(backend: StorageBackend, book: string, records: MirrorRecords, recorded?: MdSyncIndex): Promise<MirrorFile[]> {
   const written: MirrorFile[] = [];
-  const recorded = await readMdSync(backend, book);
+  recorded ??= await readMdSync(backend, book);
   const sheets = new Map(records.sheets.map((sheet) => [sheet.id, sheet]));
   const put = async (rel: string, content: string) => {
     await writeMirrorFile(backend, book, rel, content, recorded);
@@ -125,7 +161,10 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
     const name = localDayName(entry.createdAt);
     days.set(name, [...(days.get(name) ?? []), entry]);
   }
-  for (const [name, entries] of days) await put(bookRel(book, BookPaths.journal, name), journalDayContent(entries));
+  const dayFiles = [...days].map(([name, entries]) => ({ name, contents: journalDayContent(entries) }));
+  const journalFolder = bookRel(book, BookPaths.journal);
+  const journalListed = dayFiles.length > 0 ? await namesIn(backend, journalFolder) : new Set<string>();
+  await writeMirrorFiles(backend, book, journalFolder, dayFiles, journalListed, recorded, (rel, content) => written.push({ rel, content }));
 
   const notes = records.desk.items
     .filter((item) => item.kind === 'sticker' && item.text.trim() !== '')
@@ -134,8 +173,9 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
   return written;
 }
 
-export async function recordMirrorSync(backend: StorageBackend, book: string, files: readonly MirrorFile[]): Promise<void> {
-  const index = await readMdSync(backend, book);
+/** `index` is the book's sync index when the caller has read it already; it is updated in place. */
+export async function recordMirrorSync(backend: StorageBackend, book: string, files: readonly MirrorFile[], index?: MdSyncIndex): Promise<void> {
+  index ??= await readMdSync(backend, book);
   for (const file of files) {
     const sha256 = await contentHash(file.content);
     index.paths[file.rel] =
