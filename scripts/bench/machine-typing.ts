@@ -41,23 +41,35 @@ try {
   const { page } = await openPage(browser, '/', { viewport: { width: 1440, height: 900 } });
   await page.waitForSelector('.typewriter .field-scale__tick');
   // Registered after the machine's own key handler, so it runs once the glyph is added.
+  // The new glyph is reported by a mutation observer, whose callback runs at the microtask
+  // checkpoint right after the machine's listener returns: counting glyphs through a live
+  // collection instead would walk the whole sheet inside the measured time. Both clocks are
+  // the page's own: a key event's timeStamp shares performance.now()'s time origin.
   await page.evaluate(() => {
     const glyphs = document.querySelector('.paper-glyphs')!;
-    const boxes = glyphs.getElementsByClassName('glyph');
     const latencies: number[] = [];
     const handling: number[] = [];
-    let count = boxes.length;
+    let added: HTMLElement | null = null;
     let handlerStart = 0;
-    window.addEventListener('keydown', () => (handlerStart = performance.now()), true);
-    window.addEventListener('keydown', (event) => {
-      const now = boxes.length;
-      if (now === count + 1) {
-        (glyphs.lastElementChild as HTMLElement).getBoundingClientRect();
-        const done = performance.now();
-        latencies.push(done - event.timeStamp);
-        handling.push(done - handlerStart);
+    new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.addedNodes) {
+          if (node instanceof HTMLElement && node.classList.contains('glyph')) added = node;
+        }
       }
-      count = now;
+    }).observe(glyphs, { childList: true, subtree: true });
+    window.addEventListener('keydown', () => {
+      handlerStart = performance.now();
+      added = null;
+    }, true);
+    window.addEventListener('keydown', (event) => {
+      const glyph = added;
+      added = null;
+      if (glyph === null || !glyph.isConnected) return;
+      glyph.getBoundingClientRect();
+      const done = performance.now();
+      latencies.push(done - event.timeStamp);
+      handling.push(done - handlerStart);
     });
     Object.assign(window, { benchLatencies: latencies, benchHandling: handling });
   });
@@ -82,11 +94,14 @@ try {
     const wait = due - Date.now();
     if (wait > 0) await new Promise((r) => setTimeout(r, wait));
   }
-  const trace = JSON.parse((await browser.stopTracing()).toString('utf8')) as { traceEvents: { name: string; ph: string; dur?: number; pid: number; tid: number; args?: { name?: string } }[] };
+  const trace = JSON.parse((await browser.stopTracing()).toString('utf8')) as { traceEvents: { name: string; ph: string; dur?: number; tdur?: number; pid: number; tid: number; args?: { name?: string } }[] };
   const pacedTimes: number[] = await page.evaluate(() => (window as any).benchLatencies.splice(0));
   const mainThreads = new Set(trace.traceEvents.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
-  const tasks = trace.traceEvents.filter((e) => e.name === 'RunTask' && e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`)).map((e) => (e.dur ?? 0) / 1000);
-  tasks.sort((a, b) => b - a);
+  const mainTasks = trace.traceEvents.filter((e) => e.name === 'RunTask' && e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`));
+  const tasks = mainTasks.map((e) => (e.dur ?? 0) / 1000).sort((a, b) => b - a);
+  // Wall time counts the moments the thread waited for a core on a busy machine; thread time
+  // is the work the page itself asked for.
+  const taskWork = mainTasks.map((e) => (e.tdur ?? 0) / 1000).sort((a, b) => b - a);
   const longest = trace.traceEvents
     .filter((e) => e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`) && (e.dur ?? 0) > 8000 && e.name !== 'RunTask' && e.name !== 'ThreadControllerImpl::RunTask')
     .map((e) => `${e.name} ${((e.dur ?? 0) / 1000).toFixed(1)}`);
@@ -95,6 +110,8 @@ try {
   summarise('key event to glyph laid out (paced)', pacedTimes);
   summarise('  of which handling and layout', await page.evaluate(() => (window as any).benchHandling.splice(0)));
   console.log(`main-thread tasks: ${tasks.length}; longest ${tasks[0]?.toFixed(3)} ms; next ${tasks.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${tasks.filter((t) => t > 16).length}`);
+  const work = taskWork.reduce((sum, t) => sum + t, 0);
+  console.log(`  by thread time: longest ${taskWork[0]?.toFixed(3)} ms; next ${taskWork.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${taskWork.filter((t) => t > 16).length}; ${(work / paced.length).toFixed(2)} ms of main-thread work per key`);
 } finally {
   await browser.close();
 }

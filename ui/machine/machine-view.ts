@@ -41,12 +41,6 @@ function find<T extends HTMLElement = HTMLElement>(root: HTMLElement, className:
   return element;
 }
 
-/** Writes a style value only when it differs: an unchanged custom property on the scene root
- * would otherwise send every glyph through style recalculation on every key. */
-function setStyle(element: HTMLElement, property: string, value: string): void {
-  if (element.style.getPropertyValue(property) !== value) element.style.setProperty(property, value);
-}
-
 function translate(p: Point): string {
   return `translate(${p.x}px, ${p.y}px)`;
 }
@@ -81,6 +75,9 @@ export class MachineView {
   private rest: Point | null = null;
   private motion: { anim: Animation; from: Point; to: Point } | null = null;
   private readonly rows = new Map<number, HTMLElement>();
+  /** The inline style values this view last wrote, per part: the scene's parts are styled by
+   * nobody else, so a key press can skip an unchanged value without asking the DOM. */
+  private readonly written = new WeakMap<HTMLElement, Map<string, string>>();
 
   constructor(root: HTMLElement) {
     this.root = root;
@@ -125,10 +122,10 @@ export class MachineView {
   }
 
   layoutPaper(): void {
-    setStyle(this.paper, 'width', `${this.charWidth * PAGE_COLUMNS}px`);
+    this.setStyle(this.paper, 'width', `${this.charWidth * PAGE_COLUMNS}px`);
     this.pageRows = pageRowsFor(this.charWidth, this.lineHeight);
-    setStyle(this.paper, 'height', `${this.pageRows * this.lineHeight}px`);
-    setStyle(this.endMark, 'top', `${Math.max(0, this.pageRows - 3) * this.lineHeight}px`);
+    this.setStyle(this.paper, 'height', `${this.pageRows * this.lineHeight}px`);
+    this.setStyle(this.endMark, 'top', `${Math.max(0, this.pageRows - 3) * this.lineHeight}px`);
     this.ticks.replaceChildren();
   }
 
@@ -207,12 +204,10 @@ export class MachineView {
 
   applyTransform(engine: ShownMachine, animate = false, lineMove = false): void {
     const point = this.currentPrintPoint();
-    this.placePrintPoint(point);
     const target = paperTarget(point.x, point.y, engine.row, engine.col, this.charWidth, this.lineHeight);
     const shown = this.readTranslate();
     this.cancelPaperMotion();
     this.cancelCarriageAnims();
-    this.layoutFixedChrome(engine);
     if ((!animate && !lineMove) || this.rest === null) {
       this.restPaper(target);
       this.layoutCarriageX(target.x);
@@ -259,11 +254,11 @@ export class MachineView {
     const overhang = this.carriageOverhang();
     const platenLeft = x - overhang;
     const platenWidth = PAGE_COLUMNS * this.charWidth + 2 * overhang;
-    setStyle(this.platen, 'left', `${platenLeft}px`);
-    setStyle(this.platen, 'width', `${platenWidth}px`);
-    setStyle(this.scale, 'left', `${x - SCALE_INSET_PX}px`);
-    setStyle(this.scale, 'width', `${PAGE_COLUMNS * this.charWidth + 2 * SCALE_INSET_PX}px`);
-    setStyle(this.knob, 'left', `${platenLeft + platenWidth - KNOB_OVERLAP_PX}px`);
+    this.setStyle(this.platen, 'left', `${platenLeft}px`);
+    this.setStyle(this.platen, 'width', `${platenWidth}px`);
+    this.setStyle(this.scale, 'left', `${x - SCALE_INSET_PX}px`);
+    this.setStyle(this.scale, 'width', `${PAGE_COLUMNS * this.charWidth + 2 * SCALE_INSET_PX}px`);
+    this.setStyle(this.knob, 'left', `${platenLeft + platenWidth - KNOB_OVERLAP_PX}px`);
   }
 
   animateCarriageX(fromX: number, toX: number, duration: number, easing: string): void {
@@ -289,13 +284,13 @@ export class MachineView {
   layoutFixedChrome(_engine: ShownMachine): void {
     const point = this.currentPrintPoint();
     this.placePrintPoint(point);
-    setStyle(this.platen, 'top', `${point.y - PLATEN_RADIUS_PX}px`);
-    setStyle(this.platen, 'height', `${2 * PLATEN_RADIUS_PX}px`);
-    setStyle(this.knob, 'top', `${point.y - KNOB_AXIS_FROM_TOP_PX}px`);
+    this.setStyle(this.platen, 'top', `${point.y - PLATEN_RADIUS_PX}px`);
+    this.setStyle(this.platen, 'height', `${2 * PLATEN_RADIUS_PX}px`);
+    this.setStyle(this.knob, 'top', `${point.y - KNOB_AXIS_FROM_TOP_PX}px`);
     const cw = this.charWidth;
-    setStyle(this.holder, 'left', `${point.x - cw / 2 - 40}px`);
-    setStyle(this.holder, 'top', `${point.y + 7}px`);
-    setStyle(this.holder, 'width', `${80 + cw}px`);
+    this.setStyle(this.holder, 'left', `${point.x - cw / 2 - 40}px`);
+    this.setStyle(this.holder, 'top', `${point.y + 7}px`);
+    this.setStyle(this.holder, 'width', `${80 + cw}px`);
   }
 
   layoutChrome(engine: ShownMachine): void {
@@ -303,25 +298,25 @@ export class MachineView {
     const point = this.currentPrintPoint();
     const cw = this.charWidth;
     const state = chromeStateFor(engine);
-    setStyle(this.scale, 'top', `${point.y + 12}px`);
+    this.setStyle(this.scale, 'top', `${point.y + 12}px`);
 
-    setStyle(this.zone, 'left', `${SCALE_INSET_PX + (engine.rightMargin - BELL_COLUMNS) * cw}px`);
-    setStyle(this.zone, 'width', `${Math.max(4, BELL_COLUMNS * cw)}px`);
+    this.setStyle(this.zone, 'left', `${SCALE_INSET_PX + (engine.rightMargin - BELL_COLUMNS) * cw}px`);
+    this.setStyle(this.zone, 'width', `${Math.max(4, BELL_COLUMNS * cw)}px`);
     this.setBellLit(state.bellLit);
 
-    setStyle(this.stopLeft, 'left', `${SCALE_INSET_PX + engine.leftMargin * cw - 7}px`);
-    setStyle(this.stopRight, 'left', `${SCALE_INSET_PX + engine.rightMargin * cw}px`);
+    this.setStyle(this.stopLeft, 'left', `${SCALE_INSET_PX + engine.leftMargin * cw - 7}px`);
+    this.setStyle(this.stopRight, 'left', `${SCALE_INSET_PX + engine.rightMargin * cw}px`);
     this.stopRight.classList.toggle('is-struck', state.rightStopStruck);
     this.stopRight.classList.toggle('is-released', state.rightStopReleased);
 
     if (this.ticks.childElementCount === 0) fillTickStrip(this.ticks, cw);
 
     const printLine = engine.row * this.lineHeight + PRINT_LINE_OFFSET_PX;
-    setStyle(this.curve, 'top', `${printLine - PLATEN_RADIUS_PX}px`);
-    setStyle(this.under, 'top', `${printLine + PLATEN_RADIUS_PX}px`);
+    this.setStyle(this.curve, 'top', `${printLine - PLATEN_RADIUS_PX}px`);
+    this.setStyle(this.under, 'top', `${printLine + PLATEN_RADIUS_PX}px`);
 
-    setStyle(this.bellHint, 'left', `${point.x + 80}px`);
-    setStyle(this.bellHint, 'top', `${point.y + 28}px`);
+    this.setStyle(this.bellHint, 'left', `${point.x + 80}px`);
+    this.setStyle(this.bellHint, 'top', `${point.y + 28}px`);
     if (this.bellHint.hidden !== (state.callout === null)) this.bellHint.hidden = state.callout === null;
     if (state.callout !== null && this.bellHint.textContent !== state.callout) this.bellHint.textContent = state.callout;
 
@@ -334,21 +329,34 @@ export class MachineView {
 
   /** Scales the desk about the print point; the change itself is animated by the stylesheet. */
   applyZoom(zoom: number): void {
-    setStyle(this.root, '--machine-zoom', String(zoom));
+    this.setStyle(this.root, '--machine-zoom', String(zoom));
   }
 
   // ---- internals ----
 
+  /** Writes a style value only when it differs: an unchanged custom property on the scene root
+   * would otherwise send every glyph through style recalculation on every key. */
+  private setStyle(element: HTMLElement, property: string, value: string): void {
+    let values = this.written.get(element);
+    if (!values) {
+      values = new Map();
+      this.written.set(element, values);
+    }
+    if (values.get(property) === value) return;
+    values.set(property, value);
+    element.style.setProperty(property, value);
+  }
+
   private placePrintPoint(point: Point): void {
-    setStyle(this.root, '--print-x', `${point.x}px`);
-    setStyle(this.root, '--print-y', `${point.y}px`);
-    setStyle(this.printPoint, 'left', `${point.x}px`);
-    setStyle(this.printPoint, 'top', `${point.y}px`);
-    setStyle(this.printPoint, 'width', `${this.charWidth + 80}px`);
+    this.setStyle(this.root, '--print-x', `${point.x}px`);
+    this.setStyle(this.root, '--print-y', `${point.y}px`);
+    this.setStyle(this.printPoint, 'left', `${point.x}px`);
+    this.setStyle(this.printPoint, 'top', `${point.y}px`);
+    this.setStyle(this.printPoint, 'width', `${this.charWidth + 80}px`);
   }
 
   private restPaper(target: Point): void {
-    setStyle(this.paper, 'transform', translate(target));
+    this.setStyle(this.paper, 'transform', translate(target));
     this.rest = { ...target };
   }
 

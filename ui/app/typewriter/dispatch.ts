@@ -16,8 +16,35 @@ export interface DispatchTargets {
   autoEject(): void;
 }
 
+/** What `\s` matches in a regular expression, by UTF-16 code unit. */
+function isWhiteSpace(code: number): boolean {
+  if (code > 0x20 && code < 0xa0) return false;
+  return (
+    (code >= 0x09 && code <= 0x0d) ||
+    code === 0x20 ||
+    code === 0xa0 ||
+    code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) ||
+    code === 0x2028 ||
+    code === 0x2029 ||
+    code === 0x202f ||
+    code === 0x205f ||
+    code === 0x3000 ||
+    code === 0xfeff
+  );
+}
+
+/** Counts the pieces between runs of white space. It runs after every strike over the
+ * whole sheet, so it walks the text once instead of building an array of its words. */
 export function countWords(text: string): number {
-  return text.trim().split(/\s+/).filter((piece) => piece.length > 0).length;
+  let words = 0;
+  let inWord = false;
+  for (let i = 0; i < text.length; i++) {
+    const space = isWhiteSpace(text.charCodeAt(i));
+    if (!space && !inWord) words++;
+    inWord = !space;
+  }
+  return words;
 }
 
 export function createDispatch(targets: DispatchTargets): (events: readonly EngineEvent[]) => void {
