@@ -1,7 +1,7 @@
 // The platen knob under a real pointer, wheel and keyboard in headless Chromium.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openPage } from '../support/browser';
+import { launchChromium, openFixture } from '../support/browser';
 
 let browser: Browser;
 let page: Page;
@@ -16,8 +16,7 @@ const LOWER_Y = AXIS_Y + 30;
 
 beforeAll(async () => {
   browser = await launchChromium();
-  ({ page } = await openPage(browser, '/__fixture.html', { fixture: 'tests/browser/fixtures/platen-knob.ts' }));
-  await page.waitForFunction(() => 'knobTest' in window);
+  ({ page } = await openFixture(browser, 'tests/browser/fixtures/platen-knob.ts', 'knobTest'));
 });
 
 afterAll(async () => {

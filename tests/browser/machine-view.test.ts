@@ -2,15 +2,14 @@
 // carriage position, and how the paper moves under the print point.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openPage } from '../support/browser';
+import { launchChromium, openFixture } from '../support/browser';
 
 let browser: Browser;
 let page: Page;
 
 beforeAll(async () => {
   browser = await launchChromium();
-  ({ page } = await openPage(browser, '/__fixture.html', { fixture: 'tests/browser/fixtures/machine-scene.ts', viewport: { width: 1280, height: 800 } }));
-  await page.waitForFunction(() => 'machine' in window);
+  ({ page } = await openFixture(browser, 'tests/browser/fixtures/machine-scene.ts', 'machine', { viewport: { width: 1280, height: 800 } }));
   await page.evaluate(() => (window as any).machine.ready);
 });
 

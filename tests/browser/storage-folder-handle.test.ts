@@ -2,7 +2,7 @@
 // Chromium against real directories of the origin's private file system.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openPage } from '../support/browser';
+import { launchChromium, openFixture } from '../support/browser';
 import type { StorageTestApi } from '../../ui/storage/test-support/browser-fixture';
 
 let browser: Browser;
@@ -16,8 +16,7 @@ declare global {
 
 beforeAll(async () => {
   browser = await launchChromium();
-  ({ page } = await openPage(browser, '/__fixture.html', { fixture: 'ui/storage/test-support/browser-fixture.ts' }));
-  await page.waitForFunction(() => 'storageTest' in window);
+  ({ page } = await openFixture(browser, 'ui/storage/test-support/browser-fixture.ts', 'storageTest'));
 });
 
 afterAll(async () => {

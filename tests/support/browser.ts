@@ -99,3 +99,15 @@ export async function openPage(browser: Browser, route = '/', options: PageOptio
   await page.goto(origin + route);
   return { context, page };
 }
+
+/** Opens a fixture page and waits until the fixture has published its test handle on `window`. */
+export async function openFixture(
+  browser: Browser,
+  fixture: string,
+  readyGlobal: string,
+  options: Omit<PageOptions, 'fixture'> = {},
+): Promise<{ context: BrowserContext; page: Page }> {
+  const opened = await openPage(browser, '/__fixture.html', { ...options, fixture });
+  await opened.page.waitForFunction((name) => name in window, readyGlobal);
+  return opened;
+}

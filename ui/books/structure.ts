@@ -104,31 +104,18 @@ export interface StructureAddition {
 
 export function addPart(nodes: readonly StructureNode[]): StructureAddition {
   const partCount = nodes.filter((node) => node.kind === 'part').length;
-  const part: StructureNode = {
-    id: newId(),
-    kind: 'part',
-    title: `Part ${partCount + 1}`,
-    intent: '',
-    change: '',
-    parentId: null,
-    order: nodes.length,
-  };
-  return withAdded(nodes, part);
+  return withAdded(nodes, newNode('part', `Part ${partCount + 1}`, null, nodes.length));
 }
 
 /** A new chapter in the given part, or outside all parts when partId is null. */
 export function addChapter(nodes: readonly StructureNode[], partId: string | null): StructureAddition {
   const siblings = nodes.filter((node) => node.kind === 'scene' && (node.parentId ?? null) === partId).length;
-  const chapter: StructureNode = {
-    id: newId(),
-    kind: 'scene',
-    title: `Chapter ${siblings + 1}`,
-    intent: '',
-    change: '',
-    parentId: partId,
-    order: nodes.length,
-  };
-  return withAdded(nodes, chapter);
+  return withAdded(nodes, newNode('scene', `Chapter ${siblings + 1}`, partId, nodes.length));
+}
+
+/** A new part or chapter with nothing written about it yet, placed after every node. */
+function newNode(kind: 'part' | 'scene', title: string, parentId: string | null, order: number): StructureNode {
+  return { id: newId(), kind, title, intent: '', change: '', parentId, order };
 }
 
 function withAdded(nodes: readonly StructureNode[], added: StructureNode): StructureAddition {

@@ -2,7 +2,7 @@
 // auto-repeat and editable content behave as only a real document makes them behave.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openPage } from '../../tests/support/browser';
+import { launchChromium, openFixture } from '../../tests/support/browser';
 import type { KeyLab, RoutedKey } from './keyRouting.fixture';
 
 let browser: Browser;
@@ -10,8 +10,7 @@ let page: Page;
 
 beforeAll(async () => {
   browser = await launchChromium();
-  ({ page } = await openPage(browser, '/__fixture.html', { fixture: 'ui/core/keyRouting.fixture.ts' }));
-  await page.waitForFunction(() => 'keyLab' in window);
+  ({ page } = await openFixture(browser, 'ui/core/keyRouting.fixture.ts', 'keyLab'));
 });
 
 afterAll(async () => {

@@ -2,7 +2,7 @@
 // decoding the real files and building real nodes, without a sound card to hear them.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
-import { launchChromium, openPage } from '../../tests/support/browser';
+import { launchChromium, openFixture } from '../../tests/support/browser';
 import type { SoundReport } from './sound.fixture';
 
 let browser: Browser;
@@ -10,8 +10,7 @@ let report: SoundReport;
 
 beforeAll(async () => {
   browser = await launchChromium();
-  const { page } = await openPage(browser, '/__fixture.html', { fixture: 'ui/core/sound.fixture.ts' });
-  await page.waitForFunction(() => 'soundReport' in window);
+  const { page } = await openFixture(browser, 'ui/core/sound.fixture.ts', 'soundReport');
   report = await page.evaluate(() => (window as unknown as { soundReport: Promise<SoundReport> }).soundReport);
 });
 

@@ -190,7 +190,6 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
       settings.leftMargin = choice.leftMargin;
       settings.rightMargin = choice.rightMargin;
       settings.printMode = choice.printMode;
-      engine.printMode = choice.printMode;
       renderPrintModeToggle(toggle, choice.printMode);
       if (choice.typeface !== null) {
         settings.typeface = choice.typeface;
