@@ -49,12 +49,16 @@ try {
     const glyphs = document.querySelector('.paper-glyphs')!;
     const latencies: number[] = [];
     const handling: number[] = [];
-    let added: HTMLElement | null = null;
+    const layouts: number[] = [];
+    let added: Element | null = null;
     let handlerStart = 0;
     new MutationObserver((records) => {
       for (const record of records) {
         for (const node of record.addedNodes) {
-          if (node instanceof HTMLElement && node.classList.contains('glyph')) added = node;
+          if (!(node instanceof Element)) continue;
+          // A strike on a new row arrives inside the row's new strip.
+          const glyph = node.classList.contains('glyph') ? node : node.querySelector('.glyph:last-child');
+          if (glyph) added = glyph;
         }
       }
     }).observe(glyphs, { childList: true, subtree: true });
@@ -66,12 +70,14 @@ try {
       const glyph = added;
       added = null;
       if (glyph === null || !glyph.isConnected) return;
+      const handled = performance.now();
       glyph.getBoundingClientRect();
       const done = performance.now();
+      layouts.push(done - handled);
       latencies.push(done - event.timeStamp);
       handling.push(done - handlerStart);
     });
-    Object.assign(window, { benchLatencies: latencies, benchHandling: handling });
+    Object.assign(window, { benchLatencies: latencies, benchHandling: handling, benchLayouts: layouts });
   });
 
   const burst = keys(BURST_KEYS + BURST_KEYS / LINE);
@@ -84,9 +90,12 @@ try {
   console.log(`typed ${burst.length} keys (${struck} glyph strikes, sheets ejected at the bottom), ${await page.$$eval('.glyph', (g) => g.length)} glyphs on the sheet now`);
   summarise('key event to glyph laid out', burstTimes);
   summarise('  of which handling and layout', await page.evaluate(() => (window as any).benchHandling.splice(0)));
+  summarise('  of which style and layout', await page.evaluate(() => (window as any).benchLayouts.splice(0)));
 
   const paced = keys(PACED_SECONDS * 20);
-  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  // Only the task events: the timeline categories cost the page enough to show in the latencies.
+  const categories = process.env.BENCH_DETAIL ? ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline'] : ['toplevel'];
+  await browser.startTracing(page, { categories });
   const started = Date.now();
   for (let i = 0; i < paced.length; i++) {
     await page.keyboard.press(paced[i]!);
@@ -94,21 +103,28 @@ try {
     const wait = due - Date.now();
     if (wait > 0) await new Promise((r) => setTimeout(r, wait));
   }
-  const trace = JSON.parse((await browser.stopTracing()).toString('utf8')) as { traceEvents: { name: string; ph: string; dur?: number; tdur?: number; pid: number; tid: number; args?: { name?: string } }[] };
+  const trace = JSON.parse((await browser.stopTracing()).toString('utf8')) as { traceEvents: { name: string; ph: string; ts?: number; dur?: number; tdur?: number; pid: number; tid: number; args?: { name?: string } }[] };
   const pacedTimes: number[] = await page.evaluate(() => (window as any).benchLatencies.splice(0));
   const mainThreads = new Set(trace.traceEvents.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
-  const mainTasks = trace.traceEvents.filter((e) => e.name === 'RunTask' && e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`));
+  // The scheduler's own task event: present with the task category alone, and one per task.
+  const mainTasks = trace.traceEvents.filter((e) => e.name === 'ThreadControllerImpl::RunTask' && e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`));
   const tasks = mainTasks.map((e) => (e.dur ?? 0) / 1000).sort((a, b) => b - a);
   // Wall time counts the moments the thread waited for a core on a busy machine; thread time
   // is the work the page itself asked for.
   const taskWork = mainTasks.map((e) => (e.tdur ?? 0) / 1000).sort((a, b) => b - a);
-  const longest = trace.traceEvents
-    .filter((e) => e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`) && (e.dur ?? 0) > 8000 && e.name !== 'RunTask' && e.name !== 'ThreadControllerImpl::RunTask')
-    .map((e) => `${e.name} ${((e.dur ?? 0) / 1000).toFixed(1)}`);
-  if (process.env.BENCH_DETAIL) console.log(longest.slice(0, 40).join('\n'));
+  if (process.env.BENCH_DETAIL) {
+    // What the longest tasks spent their time on: the events inside them that took a millisecond or more.
+    for (const task of [...mainTasks].sort((a, b) => (b.tdur ?? 0) - (a.tdur ?? 0)).slice(0, 6)) {
+      const inside = trace.traceEvents.filter(
+        (e) => e.ph === 'X' && e.pid === task.pid && e.tid === task.tid && e !== task && e.ts! >= task.ts! && e.ts! < task.ts! + (task.dur ?? 0) && (e.dur ?? 0) >= 1000,
+      );
+      console.log(`task ${((task.tdur ?? 0) / 1000).toFixed(1)} ms: ${inside.map((e) => `${e.name} ${((e.dur ?? 0) / 1000).toFixed(1)}`).join(', ')}`);
+    }
+  }
   console.log(`paced typing: ${paced.length} keys at 20 per second over ${((Date.now() - started) / 1000).toFixed(1)} s`);
   summarise('key event to glyph laid out (paced)', pacedTimes);
   summarise('  of which handling and layout', await page.evaluate(() => (window as any).benchHandling.splice(0)));
+  summarise('  of which style and layout', await page.evaluate(() => (window as any).benchLayouts.splice(0)));
   console.log(`main-thread tasks: ${tasks.length}; longest ${tasks[0]?.toFixed(3)} ms; next ${tasks.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${tasks.filter((t) => t > 16).length}`);
   const work = taskWork.reduce((sum, t) => sum + t, 0);
   console.log(`  by thread time: longest ${taskWork[0]?.toFixed(3)} ms; next ${taskWork.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${taskWork.filter((t) => t > 16).length}; ${(work / paced.length).toFixed(2)} ms of main-thread work per key`);

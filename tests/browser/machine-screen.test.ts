@@ -40,6 +40,8 @@ const stopClock = async (p: Page) => {
 const settledPaper = (p: Page) =>
   p.evaluate(async () => {
     const paper = document.querySelector<HTMLElement>('.paper')!;
+    // A motion starts with the frame after the key.
+    await new Promise((r) => requestAnimationFrame(r));
     for (;;) {
       const running = paper.getAnimations().filter((a) => a.playState === 'running' && !(a instanceof CSSTransition));
       if (running.length === 0) break;
@@ -48,6 +50,8 @@ const settledPaper = (p: Page) =>
     }
     return paper.style.transform;
   }).then(translation);
+/** The screen brings the scale, the counter and the motion up to date with the frame after a key. */
+const nextFrame = (p: Page) => p.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(null))));
 const showBottomPanel = async (p: Page) => {
   await p.mouse.move(W / 2, H - 10);
   await p.waitForSelector('.tw-panel--bottom.is-shown');
@@ -60,6 +64,7 @@ describe('typing', () => {
     await page.keyboard.press('Enter');
     const glyphs = await page.$$eval('.paper-glyphs .glyph', (all) => all.map((g) => `${g.textContent}@${(g as HTMLElement).dataset.row},${(g as HTMLElement).dataset.col}`));
     expect(glyphs).toEqual(['t@6,10', 'w@6,11', 'o@6,12', 'w@6,14', 'o@6,15', 'r@6,16', 'd@6,17', 's@6,18']);
+    await nextFrame(page);
     expect(await page.textContent('.tw-words__n')).toBe('2');
     expect(await settledPaper(page)).toEqual(paperTarget(7, 10));
   });
@@ -208,7 +213,7 @@ describe('panel actions', () => {
     await page.keyboard.type('b');
     const rows = await page.$$eval('.paper-glyphs .glyph', (all) => all.map((g) => (g as HTMLElement).dataset.row));
     expect(rows).toEqual(['6', '7.5']);
-    expect(await page.$eval('.glyph[data-row="7.5"]', (g) => (g as HTMLElement).style.top)).toBe('232.5px');
+    expect(await page.$eval('.glyph[data-row="7.5"]', (g) => (g.parentElement as HTMLElement).style.top)).toBe('232.5px');
   });
 
   it('disables the correction ribbon in live mode with its tooltip, and a click on it changes nothing', async () => {
@@ -261,8 +266,10 @@ describe('panel actions', () => {
 
   it('releases the margin from the panel and with Tab', async () => {
     for (let i = 0; i < 70; i++) await page.keyboard.press('m');
+    await nextFrame(page);
     expect(await page.$eval('.bell-callout', (c) => c.textContent)).toBe('stop');
     await page.keyboard.press('Tab');
+    await nextFrame(page);
     expect(await page.$eval('.field-scale__stop--r', (s) => s.classList.contains('is-released'))).toBe(true);
     await page.keyboard.type('xy');
     expect(await page.$$eval('.glyph[data-col="75"], .glyph[data-col="76"]', (all) => all.map((g) => g.textContent))).toEqual(['x', 'y']);

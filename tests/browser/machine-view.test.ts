@@ -115,26 +115,54 @@ describe('readPageMetrics', () => {
 
 describe('glyph boxes', () => {
   it.each([
-    { row: 5, col: 10, left: '116px', top: '155px' },
-    { row: 6.5, col: 0, left: '0px', top: '201.5px' },
-    { row: 0, col: 81, left: `${81 * 11.6}px`, top: '0px' },
-  ])('places a strike at row $row, column $col at $left, $top', async ({ row, col, left, top }) => {
+    { row: 5, col: 10, left: 116, top: '155px' },
+    { row: 6.5, col: 0, left: 0, top: '201.5px' },
+    { row: 0, col: 81, left: 81 * 11.6, top: '0px' },
+  ])('places a strike at row $row, column $col in the cell at $left px, $top', async ({ row, col, left, top }) => {
+    await placeCarriage(page, {});
     const box = await page.evaluate(
       ([r, c]) => {
-        const glyph = (window as any).machine.view.makeGlyph(r, c, { char: 'a', weight: 0.72, dx: 0.3101, dy: -0.0975, rot: 0.42299, opacity: 1, color: 'black' });
+        const { view } = (window as any).machine;
+        view.addStrike(r, c, { char: 'a', weight: 0.72, dx: 0, dy: 0, rot: 0, opacity: 1, color: 'black' });
+        view.addStrike(r, c, { char: 'b', weight: 0.72, dx: 0.3101, dy: -0.0975, rot: 0.42299, opacity: 1, color: 'black' });
+        const [plain, jittered] = [...view.glyphs.querySelectorAll('.glyph')].slice(-2) as SVGTextElement[];
+        const strip = plain!.parentElement!;
+        // The glyph's own box on screen, in paper units: centred in the cell.
+        const paper = view.paper.getBoundingClientRect();
+        const ink = plain!.getBoundingClientRect();
+        const scale = paper.width / parseFloat(view.paper.style.width);
         return {
-          left: glyph.style.left,
-          top: glyph.style.top,
-          dx: glyph.style.getPropertyValue('--dx'),
-          dy: glyph.style.getPropertyValue('--dy'),
-          rot: glyph.style.getPropertyValue('--rot'),
-          data: { ...glyph.dataset },
-          text: glyph.textContent,
+          stripTop: strip.style.top,
+          inkCentre: (ink.left + ink.width / 2 - paper.left) / scale,
+          x: Number(plain!.getAttribute('x')),
+          style: [jittered!.style.getPropertyValue('--dx'), jittered!.style.getPropertyValue('--dy'), jittered!.style.getPropertyValue('--rot')],
+          turn: jittered!.getAttribute('rotate'),
+          data: { ...jittered!.dataset },
+          text: jittered!.textContent,
         };
       },
       [row, col],
     );
-    expect(box).toEqual({ left, top, dx: '0.310px', dy: '-0.098px', rot: '0.423deg', data: { color: 'black', weight: 'normal', row: String(row), col: String(col) }, text: 'a' });
+    expect(box.stripTop).toBe(top);
+    expect(box.x).toBeCloseTo(left + 5.8, 3);
+    expect(box.inkCentre).toBeCloseTo(left + 5.8, 0);
+    expect(box.style).toEqual(['0.310px', '-0.098px', '0.423deg']);
+    expect(box.turn).toBe('0.423');
+    expect(box.data).toEqual({ color: 'black', weight: 'normal', row: String(row), col: String(col) });
+    expect(box.text).toBe('b');
+  });
+
+  it('paints every strike over the ones before it, also across rows', async () => {
+    await placeCarriage(page, {});
+    const order = await page.evaluate(() => {
+      const { view } = (window as any).machine;
+      const ink = (char: string) => ({ char, weight: 0.5, dx: 0, dy: 0, rot: 0, opacity: 1, color: 'black' });
+      view.addStrike(6, 3, ink('a'));
+      view.addStrike(6.5, 3, ink('_'));
+      view.addStrike(6, 4, ink('b'));
+      return [...view.glyphs.querySelectorAll('.glyph')].map((g: Element) => g.textContent).join('');
+    });
+    expect(order).toBe('a_b');
   });
 
   it.each([
@@ -146,7 +174,7 @@ describe('glyph boxes', () => {
     const box = await page.evaluate(
       ([o, w]) => {
         const glyph = (window as any).machine.view.makeGlyph(1, 1, { char: 'x', weight: w, dx: 0, dy: 0, rot: 0, opacity: o, color: 'black' });
-        return { opacity: Number(glyph.style.opacity), weight: glyph.dataset.weight };
+        return { opacity: Number(glyph.style.getPropertyValue('fill-opacity')), weight: glyph.dataset.weight };
       },
       [opacity, weight],
     );
@@ -160,10 +188,10 @@ describe('glyph boxes', () => {
       const { view } = (window as any).machine;
       const strike = (color: string, weight: number) => ({ char: 'M', weight, dx: 0, dy: 0, rot: 0, opacity: 1, color });
       const make = (color: string, weight: number) => {
-        const g = view.makeGlyph(2, 2, strike(color, weight));
-        view.glyphs.append(g);
+        view.addStrike(2, 2, strike(color, weight));
+        const g = [...view.glyphs.querySelectorAll('.glyph')].at(-1) as SVGTextElement;
         const cs = getComputedStyle(g);
-        const out = { color: cs.color, shadow: cs.textShadow, font: cs.fontFamily, transform: cs.transform !== 'none' };
+        const out = { color: cs.color, fill: cs.fill, shadow: cs.textShadow, font: cs.fontFamily };
         g.remove();
         return out;
       };
@@ -173,6 +201,7 @@ describe('glyph boxes', () => {
     expect(colours.heavy.color).toBe('rgb(38, 34, 30)');
     expect(colours.red.color).toBe('rgb(139, 30, 30)');
     expect(colours.correction.color).toBe('rgb(242, 234, 216)');
+    expect(colours.red.fill).toBe('rgb(139, 30, 30)');
     expect(colours.correction.shadow).toContain('rgb(242, 234, 216)');
     expect(colours.black.font.startsWith('"Typewriter Pica CYR"')).toBe(true);
   });

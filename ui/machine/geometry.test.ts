@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pageRowsFor } from './geometry';
+import { GLYPH_LINE_BOX_PX, glyphAnchor, pageRowsFor } from './geometry';
 import { detentPull, ridgeBands, turnEasing } from './knob/knob-light';
 import { steppedZoom, roundZoom } from './zoom';
 
@@ -66,5 +66,23 @@ describe('knob motion', () => {
     expect(front.marker).toEqual({ y: -0, height: 6 });
     expect(ridgeBands(180).marker).toBeNull();
     expect(ridgeBands(88).marker).toBeNull();
+  });
+});
+
+describe('glyphAnchor', () => {
+  // A face whose origin lies 5 px left of and 5 px below the centre of the box.
+  const metrics = { charWidth: 11.6, baseline: GLYPH_LINE_BOX_PX / 2 + 5, advance: 10 };
+  const centreY = GLYPH_LINE_BOX_PX / 2;
+  it.each([
+    { name: 'a plain strike at its cell centre', col: 10, strike: { dx: 0, dy: 0, rot: 0 }, x: 121.8, y: centreY + 5 },
+    { name: 'offsets moving the glyph', col: 0, strike: { dx: 0.5, dy: -0.25, rot: 0 }, x: 6.3, y: centreY + 4.75 },
+    // Turned a quarter clockwise about the centre, the origin (−5, 5) goes to (−5, −5).
+    { name: 'a turn about the centre of the box', col: 0, strike: { dx: 0, dy: 0, rot: 90 }, x: 5.8, y: centreY - 5 },
+    // Turned a quarter back, the origin goes to (5, 5); the anchor stays half an advance right of it.
+    { name: 'a turn after the offsets', col: 0, strike: { dx: 1, dy: 1, rot: -90 }, x: 16.8, y: centreY + 6 },
+  ])('anchors $name', ({ col, strike, x, y }) => {
+    const anchor = glyphAnchor(col, strike, metrics);
+    expect(anchor.x).toBeCloseTo(x, 9);
+    expect(anchor.y).toBeCloseTo(y, 9);
   });
 });

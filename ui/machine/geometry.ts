@@ -63,6 +63,39 @@ export function carriageOverhangFor(charWidth: number): number {
   return Math.max(56, 4 * charWidth);
 }
 
+/** The glyph's line box: the paper face at 15 px with a line factor of 1.45. */
+export const GLYPH_FONT_PX = 15;
+export const GLYPH_LINE_BOX_PX = GLYPH_FONT_PX * 1.45;
+
+/** How a glyph sits in its cell, read from the paper font when the machine measures. */
+export interface GlyphMetrics {
+  charWidth: number;
+  /** From the top of the line box to the baseline. */
+  baseline: number;
+  /** Advance of a character of the face, letter spacing included. */
+  advance: number;
+}
+
+/**
+ * Where to anchor a centred glyph drawn with its own rotation about its origin, so that it
+ * lands where the cell's box would put it: translated by (dx, dy), then turned by rot about
+ * the centre of the box. The rows are drawn at their own top, so y is from the row's top.
+ */
+export function glyphAnchor(col: number, strike: { dx: number; dy: number; rot: number }, metrics: GlyphMetrics): { x: number; y: number } {
+  const centreX = (col + 0.5) * metrics.charWidth;
+  const centreY = GLYPH_LINE_BOX_PX / 2;
+  // The unturned origin (left end of the glyph on the baseline), seen from the centre.
+  const fromCentreX = -metrics.advance / 2;
+  const fromCentreY = metrics.baseline - centreY;
+  const angle = (strike.rot * Math.PI) / 180;
+  const cos = Math.cos(angle);
+  const sin = Math.sin(angle);
+  const originX = centreX + strike.dx + fromCentreX * cos - fromCentreY * sin;
+  const originY = centreY + strike.dy + fromCentreX * sin + fromCentreY * cos;
+  // The glyph is drawn centred on its anchor, so the anchor is half an advance right of the origin.
+  return { x: originX + metrics.advance / 2, y: originY };
+}
+
 /** Writes a number with three decimals and a unit, as the glyph boxes carry their offsets. */
 export function fixed3(value: number, unit: string): string {
   return value.toFixed(3) + unit;

@@ -12,11 +12,12 @@ import {
   PRINT_LINE_OFFSET_PX,
   carriageOverhangFor,
   pageRowsFor,
+  type GlyphMetrics,
   paperTarget,
   printPointFor,
 } from './geometry';
 import type { Strike, TypewriterEngine } from '../core';
-import { makeGlyphBox } from './glyph';
+import { DEFAULT_GLYPH_METRICS, makeGlyphBox, makeMeasureProbe, makeRowStrip } from './glyph';
 
 /** What the view reads of the engine. */
 export type ShownMachine = CarriagePosition & Pick<TypewriterEngine, 'row' | 'sheet' | 'isLoose'>;
@@ -49,6 +50,9 @@ export class MachineView {
   charWidth = FALLBACK_CHAR_WIDTH_PX;
   lineHeight = LINE_HEIGHT_PX;
   pageRows = pageRowsFor(FALLBACK_CHAR_WIDTH_PX, LINE_HEIGHT_PX);
+  /** Where the paper face puts a character in its cell; read with the char width. */
+  glyphBaseline: number = DEFAULT_GLYPH_METRICS.baseline;
+  glyphAdvance: number = DEFAULT_GLYPH_METRICS.advance;
 
   readonly root: HTMLElement;
   readonly paper: HTMLElement;
@@ -74,7 +78,8 @@ export class MachineView {
   private readonly stopRight: HTMLElement;
   private rest: Point | null = null;
   private motion: { anim: Animation; from: Point; to: Point } | null = null;
-  private readonly rows = new Map<number, HTMLElement>();
+  /** The newest strip of each row. */
+  private readonly rows = new Map<number, SVGSVGElement>();
   /** The inline style values this view last wrote, per part: the scene's parts are styled by
    * nobody else, so a key press can skip an unchanged value without asking the DOM. */
   private readonly written = new WeakMap<HTMLElement, Map<string, string>>();
@@ -104,15 +109,18 @@ export class MachineView {
   async measure(): Promise<void> {
     await document.fonts.ready;
     let widest = 0;
-    for (const probe of MEASURE_PROBES) {
-      const box = makeGlyphBox(0, 0, { char: probe, weight: 0, dx: 0, dy: 0, rot: 0, opacity: 1, color: 'black' }, 0, 0);
-      box.style.visibility = 'hidden';
-      this.glyphs.append(box);
-      // The computed width is the laid-out width before any transform, so the zoom does not enter.
-      const width = Number.parseFloat(getComputedStyle(box).width);
-      box.remove();
-      if (Number.isFinite(width)) widest = Math.max(widest, width);
+    let face: { baseline: number; advance: number } | null = null;
+    for (const char of MEASURE_PROBES) {
+      const { probe, read } = makeMeasureProbe(char);
+      this.glyphs.append(probe);
+      const measured = read();
+      probe.remove();
+      if (Number.isFinite(measured.width)) widest = Math.max(widest, measured.width);
+      // The first probe is the face's own capital, the one its monospaced cell is made for.
+      if (face === null && Number.isFinite(measured.baseline) && measured.advance > 0) face = measured;
     }
+    this.glyphBaseline = face?.baseline ?? DEFAULT_GLYPH_METRICS.baseline;
+    this.glyphAdvance = face?.advance ?? DEFAULT_GLYPH_METRICS.advance;
     this.charWidth = Math.max(widest, CHAR_WIDTH_FLOOR_PX);
     this.lineHeight = LINE_HEIGHT_PX;
     const rootStyle = document.documentElement.style;
@@ -129,27 +137,31 @@ export class MachineView {
     this.ticks.replaceChildren();
   }
 
-  makeGlyph(row: number, col: number, strike: Strike): HTMLSpanElement {
-    return makeGlyphBox(row, col, strike, this.charWidth, this.lineHeight);
+  glyphMetrics(): GlyphMetrics {
+    return { charWidth: this.charWidth, baseline: this.glyphBaseline, advance: this.glyphAdvance };
+  }
+
+  makeGlyph(row: number, col: number, strike: Strike): SVGTextElement {
+    return makeGlyphBox(row, col, strike, this.glyphMetrics());
   }
 
   addStrike(row: number, col: number, strike: Strike): void {
-    this.rowLayer(row).append(this.makeGlyph(row, col, strike));
+    this.rowStrip(row).append(this.makeGlyph(row, col, strike));
   }
 
   /**
-   * Glyphs are grouped by row under layout boundaries of no size, placed at the paper's
-   * origin: a new strike then lays out its own line, not every glyph on the sheet.
+   * The strip to draw a strike of this row in: the row's newest one while it is the last
+   * thing in the layer, otherwise a new one at the end, so that every strike is painted
+   * over all strikes made before it, whatever row they are on.
    */
-  private rowLayer(row: number, into: ParentNode = this.glyphs): HTMLElement {
-    let layer = this.rows.get(row);
-    if (!layer) {
-      layer = document.createElement('div');
-      layer.className = 'paper-row';
-      this.rows.set(row, layer);
-      into.append(layer);
+  private rowStrip(row: number, into: ParentNode = this.glyphs): SVGSVGElement {
+    let strip = this.rows.get(row);
+    if (!strip || into.lastChild !== strip) {
+      strip = makeRowStrip(row, PAGE_COLUMNS * this.charWidth, this.lineHeight);
+      this.rows.set(row, strip);
+      into.append(strip);
     }
-    return layer;
+    return strip;
   }
 
   rebuild(engine: ShownMachine): void {
@@ -163,8 +175,8 @@ export class MachineView {
     this.paper.classList.remove('paper--out');
     const fragment = document.createDocumentFragment();
     for (const cell of engine.sheet.entries()) {
-      const layer = this.rowLayer(cell.row, fragment);
-      for (const strike of cell.strikes) layer.append(this.makeGlyph(cell.row, cell.col, strike));
+      const strip = this.rowStrip(cell.row, fragment);
+      for (const strike of cell.strikes) strip.append(this.makeGlyph(cell.row, cell.col, strike));
     }
     this.glyphs.append(fragment);
     this.applyTransform(engine, false);

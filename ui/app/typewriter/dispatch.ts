@@ -1,6 +1,10 @@
 // One batch of engine events becomes sound, drawing and bookkeeping, in the order the
-// engine reported them. The dispatch never waits: motions and the automatic eject run
-// on after it returns.
+// engine reported them. Sound and ink go out at once; the rest of the picture (the
+// carriage motion, the scale and stops, the page-end mark, the word counter) is brought
+// up to date once, with the next animation frame, from the engine as it then stands. The
+// newest motion asked for wins, as it would have cancelled the ones before it anyway. A
+// key press then costs little more than its glyph, and keys faster than the frames start
+// one motion per frame instead of one per key.
 import { sheetText, type EngineEvent, type SoundEngine, type TypewriterEngine } from '../../core';
 import type { MachineView } from '../../machine';
 
@@ -14,6 +18,17 @@ export interface DispatchTargets {
   isTypewriterShown(): boolean;
   /** Ejects and feeds a fresh sheet when the carriage has passed the bottom. */
   autoEject(): void;
+  /** Runs a callback before the next frame is drawn. */
+  requestFrame(callback: () => void): void;
+}
+
+/** The paper motions of the machine view, by what asked for them. */
+type CarriageMotion = 'step' | 'lineMove' | 'return';
+
+function startMotion(view: MachineView, engine: TypewriterEngine, motion: CarriageMotion): void {
+  if (motion === 'step') view.applyTransform(engine, true);
+  else if (motion === 'lineMove') view.applyTransform(engine, false, true);
+  else void view.carriageReturn(engine);
 }
 
 /** What `\s` matches in a regular expression, by UTF-16 code unit. */
@@ -47,9 +62,41 @@ export function countWords(text: string): number {
   return words;
 }
 
-export function createDispatch(targets: DispatchTargets): (events: readonly EngineEvent[]) => void {
+export interface Dispatch {
+  /** Sound, drawing and bookkeeping for one batch of engine events. */
+  dispatch(events: readonly EngineEvent[]): void;
+  /** Redraws the sheet and places the paper without motion, dropping any motion not yet started. */
+  redraw(): void;
+}
+
+export function createDispatch(targets: DispatchTargets): Dispatch {
   const { engine, view, sound } = targets;
-  return (events) => {
+  let pendingMotion: CarriageMotion | null = null;
+  let frameRequested = false;
+  const updatePicture = (): void => {
+    frameRequested = false;
+    const motion = pendingMotion;
+    pendingMotion = null;
+    if (motion !== null) startMotion(view, engine, motion);
+    view.endMarkToggle(engine.isLoose());
+    view.layoutChrome(engine);
+    targets.setWordCount(countWords(sheetText(engine.sheet)));
+  };
+  const requestPicture = (): void => {
+    if (frameRequested) return;
+    frameRequested = true;
+    targets.requestFrame(updatePicture);
+  };
+  const move = (motion: CarriageMotion): void => {
+    pendingMotion = motion;
+    requestPicture();
+  };
+  // A redraw places the paper without motion, which cancels whatever motion was asked for.
+  const redraw = (): void => {
+    pendingMotion = null;
+    view.rebuild(engine);
+  };
+  const dispatch = (events: readonly EngineEvent[]): void => {
     const hasReturn = events.some((event) => event.type === 'returned');
     let redrawPending = false;
     for (const event of events) {
@@ -62,14 +109,14 @@ export function createDispatch(targets: DispatchTargets): (events: readonly Engi
           sound.playStrike(event.strike.char);
           targets.hidePanels();
           if (redrawPending) {
-            view.rebuild(engine);
+            redraw();
             redrawPending = false;
           } else {
             view.addStrike(event.row, event.col, event.strike);
           }
           break;
         case 'escaped':
-          view.applyTransform(engine, true);
+          move('step');
           break;
         case 'erased':
         case 'rowShifted':
@@ -77,7 +124,7 @@ export function createDispatch(targets: DispatchTargets): (events: readonly Engi
           break;
         case 'backspaced':
           sound.playBackspace();
-          view.applyTransform(engine, true);
+          move('step');
           break;
         case 'locked':
           sound.playLocked();
@@ -89,33 +136,32 @@ export function createDispatch(targets: DispatchTargets): (events: readonly Engi
           break;
         case 'platen':
           sound.playPlaten(event.direction, event.half);
-          view.applyTransform(engine, false, true);
+          move('lineMove');
           break;
         case 'lineFeed':
-          if (!hasReturn) view.applyTransform(engine, false, true);
+          if (!hasReturn) move('lineMove');
           break;
         case 'returned':
           sound.playReturn();
           view.setBellLit(false);
-          void view.carriageReturn(engine);
+          move('return');
           break;
         case 'paperInserted':
-          view.rebuild(engine);
+          redraw();
           break;
         case 'paperEjected':
           sound.playEject();
-          view.rebuild(engine);
+          redraw();
           break;
         case 'marginReleased':
         case 'shift':
           break;
       }
     }
-    if (redrawPending) view.rebuild(engine);
-    view.endMarkToggle(engine.isLoose());
-    view.layoutChrome(engine);
-    targets.setWordCount(countWords(sheetText(engine.sheet)));
+    if (redrawPending) redraw();
+    requestPicture();
     const feedsForward = events.some((event) => event.type === 'lineFeed' || (event.type === 'platen' && event.direction === 1));
     if (feedsForward && targets.isTypewriterShown()) targets.autoEject();
   };
+  return { dispatch, redraw };
 }

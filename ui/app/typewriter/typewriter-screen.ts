@@ -135,13 +135,28 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
     }
   };
 
+  // The dispatch and the eject call each other: an eject is dispatched, and a batch that
+  // carries the carriage past the bottom ejects.
+  const machineDispatch = createDispatch({
+    engine,
+    view,
+    sound,
+    hidePanels: () => panels.hideBothPanels(),
+    setWordCount: (words) => {
+      const text = String(words);
+      if (top.wordCount.textContent !== text) top.wordCount.textContent = text;
+    },
+    isTypewriterShown,
+    autoEject: () => autoEject(),
+    requestFrame: (callback) => requestAnimationFrame(callback),
+  });
+  const dispatchEngineEvents = machineDispatch.dispatch;
+
   const relayoutMachine = (): void => {
     view.layoutPaper();
     engine.setPageRows(view.pageRows);
-    if (shown) view.rebuild(engine);
+    if (shown) machineDispatch.redraw();
   };
-
-  let dispatchEngineEvents: (events: readonly EngineEvent[]) => void = () => undefined;
 
   const ejectAndFeed = (): void => {
     if (ejecting) return;
@@ -160,19 +175,6 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
   const autoEject = (): void => {
     if (shown && engine.hasPaper && engine.pastBottom()) ejectAndFeed();
   };
-
-  dispatchEngineEvents = createDispatch({
-    engine,
-    view,
-    sound,
-    hidePanels: () => panels.hideBothPanels(),
-    setWordCount: (words) => {
-      const text = String(words);
-      if (top.wordCount.textContent !== text) top.wordCount.textContent = text;
-    },
-    isTypewriterShown,
-    autoEject,
-  });
 
   const openSettingsDialog = (): void => {
     fillSettingsDialog(dialog, settings);
