@@ -2,7 +2,9 @@
 // 1. 3,000 characters: the time from each key event to its glyph being in the document
 //    with layout done (median and 99th percentile);
 // 2. 20 keys per second for 30 seconds: the longest task on the page's main thread,
-//    read from a Chromium trace, and the key-to-glyph time at that pace.
+//    read from a Chromium trace, and the key-to-glyph time at that pace;
+// 3. the floor of this browser on this machine: the same measure on an empty page whose
+//    only work per key is to append a span and lay it out, typed back to back and paced.
 // Run: node scripts/build-ui.mjs && node scripts/bench/run.mjs scripts/bench/machine-typing.ts [paced seconds] [burst characters]
 import { launchChromium, openPage } from '../../tests/support/browser';
 
@@ -34,6 +36,31 @@ function keys(count: number): string[] {
     column++;
   }
   return out;
+}
+
+/** Key event to laid-out span on a page that does nothing else: what any page pays here. */
+async function measureFloor(browser: Awaited<ReturnType<typeof launchChromium>>, keyCount: number): Promise<void> {
+  const page = await (await browser.newContext({ viewport: { width: 1440, height: 900 } })).newPage();
+  await page.setContent('<!doctype html><div id="line"></div>');
+  await page.evaluate(() => {
+    const latencies: number[] = [];
+    window.addEventListener('keydown', (event) => {
+      const span = document.createElement('span');
+      span.textContent = event.key;
+      document.getElementById('line')!.append(span);
+      span.getBoundingClientRect();
+      latencies.push(performance.now() - event.timeStamp);
+    });
+    Object.assign(window, { floorLatencies: latencies });
+  });
+  for (const [name, pause] of [['empty page: key event to span laid out', 0], ['empty page, 20 keys per second', 50]] as const) {
+    for (let i = 0; i < keyCount; i++) {
+      await page.keyboard.press(TEXT[i % TEXT.length] === ' ' ? 'Space' : TEXT[i % TEXT.length]!);
+      if (pause) await new Promise((r) => setTimeout(r, pause));
+    }
+    summarise(name, await page.evaluate(() => (window as any).floorLatencies.splice(0)));
+  }
+  await page.close();
 }
 
 const browser = await launchChromium();
@@ -128,6 +155,7 @@ try {
   console.log(`main-thread tasks: ${tasks.length}; longest ${tasks[0]?.toFixed(3)} ms; next ${tasks.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${tasks.filter((t) => t > 16).length}`);
   const work = taskWork.reduce((sum, t) => sum + t, 0);
   console.log(`  by thread time: longest ${taskWork[0]?.toFixed(3)} ms; next ${taskWork.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${taskWork.filter((t) => t > 16).length}; ${(work / paced.length).toFixed(2)} ms of main-thread work per key`);
+  await measureFloor(browser, 300);
 } finally {
   await browser.close();
 }

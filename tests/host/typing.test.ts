@@ -65,6 +65,7 @@ describe('typing in the host window', () => {
       ['O', 7, 10],
       ['k', 7, 11],
     ]);
-    expect(await session.executeSync<string>("return document.querySelector('.tw-words__n').textContent")).toBe('3');
+    // The counter follows with the next frame.
+    expect(await waitFor<string>(session, "return document.querySelector('.tw-words__n').textContent", (n) => n === '3')).toBe('3');
   });
 });
