@@ -121,7 +121,7 @@ try {
 
   const paced = keys(PACED_SECONDS * 20);
   // Only the task events: the timeline categories cost the page enough to show in the latencies.
-  const categories = process.env.BENCH_DETAIL ? ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline'] : ['toplevel'];
+  const categories = process.env.BENCH_DETAIL ? ['toplevel', 'v8', 'devtools.timeline', 'disabled-by-default-devtools.timeline'] : ['toplevel'];
   await browser.startTracing(page, { categories });
   const started = Date.now();
   for (let i = 0; i < paced.length; i++) {
@@ -141,11 +141,12 @@ try {
   const taskWork = mainTasks.map((e) => (e.tdur ?? 0) / 1000).sort((a, b) => b - a);
   if (process.env.BENCH_DETAIL) {
     // What the longest tasks spent their time on: the events inside them that took a millisecond or more.
+    const firstTask = Math.min(...mainTasks.map((e) => e.ts ?? 0));
     for (const task of [...mainTasks].sort((a, b) => (b.tdur ?? 0) - (a.tdur ?? 0)).slice(0, 6)) {
       const inside = trace.traceEvents.filter(
         (e) => e.ph === 'X' && e.pid === task.pid && e.tid === task.tid && e !== task && e.ts! >= task.ts! && e.ts! < task.ts! + (task.dur ?? 0) && (e.dur ?? 0) >= 1000,
       );
-      console.log(`task ${((task.tdur ?? 0) / 1000).toFixed(1)} ms: ${inside.map((e) => `${e.name} ${((e.dur ?? 0) / 1000).toFixed(1)}`).join(', ')}`);
+      console.log(`task ${((task.tdur ?? 0) / 1000).toFixed(1)} ms at ${(((task.ts ?? 0) - firstTask) / 1e6).toFixed(1)} s: ${inside.map((e) => `${e.name} ${((e.dur ?? 0) / 1000).toFixed(1)}`).join(', ')}`);
     }
   }
   console.log(`paced typing: ${paced.length} keys at 20 per second over ${((Date.now() - started) / 1000).toFixed(1)} s`);
