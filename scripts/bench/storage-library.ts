@@ -7,7 +7,6 @@
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import type { OpenBook, SheetRecord } from '../../ui/books/index';
-import type { LibraryStore as Store } from '../../ui/storage/index';
 import { newBookRecord, newId } from '../../ui/books/index';
 import { encodeRecord, HostCommandBackend, LibraryStore, paginateText, trackedWrite } from '../../ui/storage/index';
 import { persistOpenBook } from '../../ui/storage/test-support/persist';
@@ -45,18 +44,6 @@ async function timed(runs: number, work: (i: number) => Promise<unknown>): Promi
 function sheetRecord(id: string, text: string): SheetRecord {
   const now = Date.now();
   return { id, createdAt: now, completedAt: now, sheet: paginateText(text)[0]!.toJSON() as unknown as SheetRecord['sheet'], machine: null, sceneId: null, variantOf: null, ejectedAt: now, stackId: null };
-}
-
-/** The application's automatic save: the records, the statistics from all filed sheets, then the mirror once. */
-async function persistWithStatistics(store: Store, open: OpenBook): Promise<void> {
-  const folder = open.book.folderName;
-  await store.saveBook(open.book, false);
-  await store.saveStructure(folder, open.structure, false);
-  await store.saveOrder(folder, open.order, false);
-  await store.saveDesk(folder, open.desk, false);
-  await store.saveJournal(folder, open.journal, false);
-  await store.refreshBookStats(open.book, open.order);
-  await store.writeMirrors(folder);
 }
 
 /** Lays a library out on disk directly: the set-up is not what is measured. */
@@ -113,7 +100,7 @@ async function main(): Promise<void> {
     );
 
     let withStatistics = false;
-    store.watch(() => (withStatistics ? persistWithStatistics(store, open!) : persistOpenBook(store, open!)));
+    store.watch(() => persistOpenBook(store, open!, { withStatistics }));
     const opened = (await store.loadBook(bookIds[0]!))!;
     // the application refreshes the statistics of every book it opens
     await store.refreshBookStats(opened.book, opened.order);

@@ -78,8 +78,6 @@ export class MachineView {
   private readonly stopRight: HTMLElement;
   private rest: Point | null = null;
   private motion: { anim: Animation; from: Point; to: Point } | null = null;
-  /** The newest strip of each row. */
-  private readonly rows = new Map<number, SVGSVGElement>();
   /** The inline style values this view last wrote, per part: the scene's parts are styled by
    * nobody else, so a key press can skip an unchanged value without asking the DOM. */
   private readonly written = new WeakMap<HTMLElement, Map<string, string>>();
@@ -150,23 +148,20 @@ export class MachineView {
   }
 
   /**
-   * The strip to draw a strike of this row in: the row's newest one while it is the last
-   * thing in the layer, otherwise a new one at the end, so that every strike is painted
-   * over all strikes made before it, whatever row they are on.
+   * The strip to draw a strike of this row in: the last strip of the layer when it holds this
+   * row, otherwise a new one at the end, so that every strike is painted over all strikes
+   * made before it, whatever row they are on.
    */
   private rowStrip(row: number, into: ParentNode = this.glyphs): SVGSVGElement {
-    let strip = this.rows.get(row);
-    if (!strip || into.lastChild !== strip) {
-      strip = makeRowStrip(row, PAGE_COLUMNS * this.charWidth, this.lineHeight);
-      this.rows.set(row, strip);
-      into.append(strip);
-    }
+    const last = into.lastChild;
+    if (last instanceof SVGSVGElement && last.dataset.row === String(row)) return last;
+    const strip = makeRowStrip(row, PAGE_COLUMNS * this.charWidth, this.lineHeight);
+    into.append(strip);
     return strip;
   }
 
   rebuild(engine: ShownMachine): void {
     this.glyphs.replaceChildren();
-    this.rows.clear();
     if (!engine.hasPaper) {
       this.paper.classList.add('paper--out');
       this.applyTransform(engine, false);
