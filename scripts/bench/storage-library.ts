@@ -6,8 +6,8 @@
 // Options: --sheet-lines N (typed lines per sheet, default 10), --books N.
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import type { OpenBook, SheetRecord } from '../../ui/books/index';
-import { newBookRecord, newId } from '../../ui/books/index';
+import type { OpenBook, SheetRecord } from '../../ui/books/model/index';
+import { newBookRecord, newId } from '../../ui/books/model/index';
 import { encodeRecord, HostCommandBackend, LibraryStore, paginateText, trackedWrite } from '../../ui/storage/index';
 import { persistOpenBook } from '../../ui/storage/test-support/persist';
 import { makeTempDir, removeTempDir, startWsRunner } from '../../ui/storage/test-support/ws-runner';

@@ -20,7 +20,7 @@ import {
   type SheetOrder,
   type SheetRecord,
   type StructureNode,
-} from '../books';
+} from '../books/model';
 import { archiveBook } from './archive';
 import type { StorageBackend } from './backend';
 import { exportForGit } from './git-export';

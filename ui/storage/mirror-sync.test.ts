@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { OpenBook, SheetRecord } from '../books';
+import type { OpenBook, SheetRecord } from '../books/model';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { paginateText } from './text-layout';

@@ -1,5 +1,5 @@
 // A small book with fixed ids and times, shared by the mirror and store tests.
-import type { BookRecord, Desk, Journal, SheetOrder, SheetRecord, StructureNode } from '../../books';
+import type { BookRecord, Desk, Journal, SheetOrder, SheetRecord, StructureNode } from '../../books/model';
 import { paginateText } from '../text-layout';
 
 export const T0 = Date.UTC(2024, 4, 1, 9, 30, 0);

@@ -1,5 +1,5 @@
 import { newId } from './ids';
-import { facingSides } from './deskPlacement';
+import { facingSides } from './desk-placement';
 import { DESK_SIDES, type Desk, type DeskItem, type DeskLink, type DeskSide } from './records';
 
 /** A link as read from a file, whose ports may be missing or unknown. */

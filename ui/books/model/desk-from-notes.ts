@@ -1,5 +1,5 @@
-import { newPaper, newSticker } from './deskItems';
-import { findFreeSpot } from './deskPlacement';
+import { newPaper, newSticker } from './desk-items';
+import { findFreeSpot } from './desk-placement';
 import { emptyDesk, type Desk, type LegacyNote } from './records';
 
 // Where the first items of a desk built from older notes start.

@@ -1,4 +1,4 @@
-import { deskItemSize } from './deskItems';
+import { deskItemSize } from './desk-items';
 import type { DeskItem, DeskItemKind, DeskSide } from './records';
 
 export const DESK_SPACING = 18;
