@@ -124,6 +124,15 @@ describe('title field', () => {
     expect(await calls()).toEqual([]);
   });
 
+  it('keeps the text being typed through a render that comes before the field is left, then commits it', async () => {
+    await field().fill('Half a tit');
+    await page.evaluate(() => (window as any).bookScreenTest.render({ cutCount: 1 }));
+    await page.keyboard.type('le');
+    expect(await field().inputValue()).toBe('Half a title');
+    await page.keyboard.press('Enter');
+    expect(await calls()).toEqual([['onTitleChange', ['Half a title']]]);
+  });
+
   it.each([
     { title: '', spark: 'a spark of an idea that runs on for rather longer than forty characters', shown: 'a spark of an idea that runs on for rath' },
     { title: '', spark: '', shown: 'Untitled' },
