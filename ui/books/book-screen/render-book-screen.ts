@@ -3,7 +3,7 @@
 // Rebuilt completely on every render from the props; it keeps nothing of its own.
 import { cardTitle } from '../model';
 import { closeCardMenu } from '../cards';
-import { brandLockup } from './brand-lockup';
+import { brandLockup } from '../brand';
 import { SPACE_VIEWS } from './space-views';
 import { MANUSCRIPT_HEADING, MANUSCRIPT_SPACES, UPPER_SPACES, isActiveItem, railLabel, spaceInfo, spaceTitle, type SpaceInfo } from './spaces';
 import type { BookScreenProps } from './types';
