@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "file_scope.hpp"
+#include "workspace_error.hpp"
+#include "workspace_files.hpp"
 #include "temp_folder.hpp"
 #include "url_grant.hpp"
 
 namespace fs = std::filesystem;
 using folioloom::permissions::FileScope;
+using folioloom::permissions::ScopedPath;
+using folioloom::testing::readBytes;
 using folioloom::permissions::UrlGrant;
 using folioloom::testing::TempFolder;
 using folioloom::testing::writeBytes;
@@ -52,7 +57,7 @@ TEST(UrlGrant, ARootWithAPathGrantsThatPathOnly) {
     EXPECT_FALSE(grant.allows("https://example.org/"));
 }
 
-TEST(FileScope, AllowsTheDataDirectorySubtreeAndPickedPathsOnly) {
+TEST(FileScope, AllowsTheDataDirectorySubtreeAndPickedPathsAsWritten) {
     TempFolder temp;
     const fs::path data = temp / "data" / "app.folioloom.desktop";
     const fs::path outside = temp / "outside";
@@ -60,8 +65,9 @@ TEST(FileScope, AllowsTheDataDirectorySubtreeAndPickedPathsOnly) {
     fs::create_directories(outside);
     writeBytes(outside / "picked.txt", "x");
     writeBytes(outside / "other.txt", "x");
-    fs::create_directory_symlink(outside, data / "link-out");
     fs::create_symlink(outside / "picked.txt", temp / "alias.txt");
+    fs::create_symlink(data / "workspace.json", temp / "into-data.json");
+    fs::create_directory_symlink(temp / "data", temp / "data-alias");
 
     FileScope scope;
     scope.setDataDirectory(data);
@@ -70,31 +76,70 @@ TEST(FileScope, AllowsTheDataDirectorySubtreeAndPickedPathsOnly) {
 
     struct Case {
         std::string path;
-        bool allowed;
+        std::optional<ScopedPath> scoped;
     };
+    const fs::path realData = fs::canonical(data);
     const Case cases[] = {
-        {data.string(), true},
-        {(data / "workspace.json").string(), true},
-        {(data / "not" / "yet" / "there.json").string(), true},
-        {data.string() + "/./workspace.json", true},
-        {(outside / "picked.txt").string(), true},
-        {(temp / "alias.txt").string(), true},
-        {(temp / "folder-picked").string(), true},
-        {(temp / "folder-picked" / "child.txt").string(), false},
-        {(outside / "other.txt").string(), false},
-        {(data / ".." / "escape.json").string(), false},
-        {(data / "a" / ".." / "workspace.json").string(), false},
-        {data.string() + "-evil/x", false},
-        {(data / "link-out" / "other.txt").string(), false},
-        {(data / "link-out" / "new.txt").string(), false},
-        {"workspace.json", false},
-        {"", false},
-        {"/etc/passwd", false},
+        {data.string(), ScopedPath{data, ""}},
+        {(data / "workspace.json").string(), ScopedPath{data, "workspace.json"}},
+        {(data / "not" / "yet" / "there.json").string(), ScopedPath{data, "not/yet/there.json"}},
+        {data.string() + "/./workspace.json", ScopedPath{data, "workspace.json"}},
+        {data.string() + "//webview/", ScopedPath{data, "webview"}},
+        {(temp / "data-alias" / "app.folioloom.desktop" / "a.json").string(), std::nullopt},
+        {(realData / "a.json").string(), ScopedPath{realData, "a.json"}},
+        {(outside / "picked.txt").string(), ScopedPath{outside, "picked.txt"}},
+        {(temp / "folder-picked").string(), ScopedPath{temp.path(), "folder-picked"}},
+        // Links outside the granted places are not followed into them: writing
+        // one would replace the link with a file where nothing is granted.
+        {(temp / "alias.txt").string(), std::nullopt},
+        {(temp / "into-data.json").string(), std::nullopt},
+        {(temp / "folder-picked" / "child.txt").string(), std::nullopt},
+        {(outside / "other.txt").string(), std::nullopt},
+        {(data / ".." / "escape.json").string(), std::nullopt},
+        {(data / "a" / ".." / "workspace.json").string(), std::nullopt},
+        {data.string() + "-evil/x", std::nullopt},
+        {"workspace.json", std::nullopt},
+        {"", std::nullopt},
+        {std::string("/tmp/a\0b", 8), std::nullopt},
+        {"/etc/passwd", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(scope.allows(c.path), c.allowed);
+        const std::optional<ScopedPath> scoped = scope.locate(c.path);
+        ASSERT_EQ(scoped.has_value(), c.scoped.has_value());
+        if (!scoped) continue;
+        EXPECT_EQ(scoped->root, c.scoped->root);
+        EXPECT_EQ(scoped->rel, c.scoped->rel);
     }
+}
+
+// What the file access service does with a granted path: the workspace walk
+// from the granted folder, so a link inside it cannot carry a write out.
+TEST(FileScope, GrantedPathsAreResolvedWithoutLeavingTheirFolder) {
+    TempFolder temp;
+    const fs::path data = temp / "data";
+    const fs::path outside = temp / "outside";
+    fs::create_directories(data);
+    writeBytes(outside / "victim.json", "theirs");
+    fs::create_directory_symlink(outside, data / "link-out");
+    fs::create_symlink(outside / "victim.json", data / "settings.json");
+    FileScope scope;
+    scope.setDataDirectory(data);
+
+    for (const char* name : {"link-out/victim.json", "link-out/new.json", "settings.json"}) {
+        SCOPED_TRACE(name);
+        const std::optional<ScopedPath> scoped = scope.locate((data / name).string());
+        ASSERT_TRUE(scoped.has_value());
+        try {
+            folioloom::workspace::writeWorkspaceFile(scoped->root.string(), scoped->rel, "mine");
+            ADD_FAILURE() << "written";
+        } catch (const folioloom::workspace::WorkspaceError& error) {
+            EXPECT_STREQ(error.what(), folioloom::workspace::kPathEscapesWorkspace);
+        }
+    }
+    EXPECT_EQ(readBytes(outside / "victim.json"), "theirs");
+    EXPECT_FALSE(fs::exists(outside / "new.json"));
+    EXPECT_TRUE(fs::is_symlink(data / "settings.json"));
 }
 
 TEST(FileScope, AllowsNothingBeforeTheDataDirectoryIsKnown) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "atomic_write.hpp"
+#include "file_descriptor.hpp"
 #include "temp_folder.hpp"
 #include "workspace_commands.hpp"
 #include "workspace_error.hpp"
@@ -61,9 +62,7 @@ const std::string kWindows1251 = "\xcf\xf0\xe8\xe2\xe5\xf2";  // "Привет" 
 
 }  // namespace
 
-TEST(ResolveWorkspacePath, RefusesEscapesAndForeignPrefixes) {
-    TempFolder temp;
-    const std::string root = temp.path().string();
+TEST(WorkspaceNames, RefusesEscapesAndForeignPrefixes) {
     struct Case {
         std::string rel;
         const char* error;
@@ -84,53 +83,59 @@ TEST(ResolveWorkspacePath, RefusesEscapesAndForeignPrefixes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rel);
         try {
-            ws::resolveWorkspacePath(root, c.rel);
-            ADD_FAILURE() << "resolved";
+            ws::workspaceNames(c.rel);
+            ADD_FAILURE() << "accepted";
         } catch (const ws::WorkspaceError& error) {
             EXPECT_STREQ(error.what(), c.error);
         }
     }
 }
 
-TEST(ResolveWorkspacePath, BuildsNamesUnderTheCanonicalRoot) {
-    TempFolder temp;
-    const fs::path canonicalRoot = fs::canonical(temp.path());
-    fs::create_symlink(canonicalRoot, temp / "alias");
-    const std::string root = (temp / "alias").string();
+TEST(WorkspaceNames, DropsEmptyNamesAndDots) {
     struct Case {
         const char* rel;
-        fs::path expected;
+        std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"", canonicalRoot},
-        {".", canonicalRoot},
-        {"././/", canonicalRoot},
-        {"./a//b/", canonicalRoot / "a" / "b"},
-        {"a\\b", canonicalRoot / "a" / "b"},
-        {"Рукопись/C:x", canonicalRoot / "Рукопись" / "C:x"},
-        {"a/..b", canonicalRoot / "a" / "..b"},
+        {"", {}},
+        {".", {}},
+        {"././/", {}},
+        {"./a//b/", {"a", "b"}},
+        {"a\\b", {"a", "b"}},
+        {"Рукопись/C:x", {"Рукопись", "C:x"}},
+        {"a/..b", {"a", "..b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rel);
-        EXPECT_EQ(ws::resolveWorkspacePath(root, c.rel), c.expected);
+        EXPECT_EQ(ws::workspaceNames(c.rel), c.names);
     }
 }
 
-TEST(ResolveWorkspacePath, ReportsTheSystemErrorWhenTheRootCannotBeCreated) {
+TEST(WorkspaceRoot, IsUsedThroughItsLinksAndReportsTheSystemErrorWhenItCannotBeCreated) {
     TempFolder temp;
+    fs::create_directories(temp / "real");
+    fs::create_directory_symlink(temp / "real", temp / "alias");
+    runOk("ws_write", Json{{"root", (temp / "alias").string()}, {"rel", "./a//b.md"}, {"contents", "x"}});
+    EXPECT_EQ(readBytes(temp / "real" / "a" / "b.md"), "x");
+
     writeBytes(temp / "file", "x");
     try {
-        ws::resolveWorkspacePath((temp / "file" / "root").string(), "a");
-        ADD_FAILURE() << "resolved";
+        ws::openWorkspaceRoot((temp / "file" / "root").string());
+        ADD_FAILURE() << "opened";
     } catch (const ws::WorkspaceError& error) {
         EXPECT_STREQ(error.what(), "Not a directory (os error 20)");
     }
 }
 
-TEST(TemporaryPath, SitsBesideTheTarget) {
-    EXPECT_EQ(ws::temporaryPathFor("/w/project.json"), fs::path("/w/project.json.tmp"));
-    EXPECT_EQ(ws::temporaryPathFor("/w/Рукопись/Глава.md"), fs::path("/w/Рукопись/Глава.md.tmp"));
-    EXPECT_EQ(ws::temporaryPathFor("/w/folder/"), fs::path("/w/folder/file.tmp"));
+TEST(TemporaryName, IsFreshBesideTheTargetAndFitsAFileName) {
+    EXPECT_EQ(ws::temporaryNameFor("project.json", "k3x9a0qz"), "project.json.k3x9a0qz.tmp");
+    EXPECT_EQ(ws::temporaryNameFor("Глава.md", "k3x9a0qz"), "Глава.md.k3x9a0qz.tmp");
+    std::string cyrillic;
+    while (cyrillic.size() < 250) cyrillic += "ж";  // two bytes each
+    const std::string temporary = ws::temporaryNameFor(cyrillic, "k3x9a0qz");
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_TRUE(temporary.ends_with(".k3x9a0qz.tmp"));
+    EXPECT_EQ(temporary.size() % 2, (std::string(".k3x9a0qz.tmp").size()) % 2) << "cut inside a character";
 }
 
 TEST_F(WorkspaceCommands, MissingRootIsCreatedOnDemand) {
@@ -147,20 +152,37 @@ TEST_F(WorkspaceCommands, WriteReadListRoundTrip) {
     EXPECT_EQ(runOk("ws_exists", at("Книга/Рукопись")), Json(true));
 }
 
-TEST_F(WorkspaceCommands, WriteLeavesNoTemporaryFileAndReplacesAStaleOne) {
+TEST_F(WorkspaceCommands, WriteLeavesNoTemporaryFileAndNeverWritesThroughALeftOne) {
+    // A leftover of a crash is the document's to recover; the host neither
+    // writes into it nor removes it.
     writeBytes(root / "library.json.tmp", "half a write from a crash");
     runOk("ws_write", writing("library.json", "{}"));
     runOk("ws_write", writing("library.json", "{\n  \"books\": []\n}"));
     EXPECT_EQ(readBytes(root / "library.json"), "{\n  \"books\": []\n}");
-    EXPECT_FALSE(fs::exists(root / "library.json.tmp"));
-    EXPECT_EQ(runOk("ws_list", at("")).dump(), R"([{"name":"library.json","is_dir":false}])");
+    EXPECT_EQ(readBytes(root / "library.json.tmp"), "half a write from a crash");
+    EXPECT_EQ(runOk("ws_list", at("")).dump(),
+              R"([{"name":"library.json","is_dir":false},{"name":"library.json.tmp","is_dir":false}])");
 }
 
-TEST_F(WorkspaceCommands, WriteOverAnExistingFileKeepsItsIdentity) {
+TEST_F(WorkspaceCommands, WriteReplacesTheFileWholeAndKeepsItsPermissions) {
     writeBytes(root / "notes.md", "old");
+    fs::permissions(root / "notes.md", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_hard_link(root / "notes.md", root / "notes-link.md");
     runOk("ws_write", writing("notes.md", "new text"));
-    EXPECT_EQ(readBytes(root / "notes-link.md"), "new text");
+    EXPECT_EQ(readBytes(root / "notes.md"), "new text");
+    // A new file took the name: another name of the old one keeps the old text.
+    EXPECT_EQ(readBytes(root / "notes-link.md"), "old");
+    EXPECT_EQ(fs::status(root / "notes.md").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(WorkspaceCommands, OverwritingInPlaceNeverEmptiesTheFileFirst) {
+    writeBytes(root / "book.json", std::string(100, 'o'));
+    const ws::WorkspaceRoot opened = ws::openWorkspaceRoot(root.string());
+    ws::overwriteInPlace(opened.folder.get(), "book.json", "shorter");
+    EXPECT_EQ(readBytes(root / "book.json"), "shorter");
+    ws::overwriteInPlace(opened.folder.get(), "book.json", std::string(300, 'n'));
+    EXPECT_EQ(readBytes(root / "book.json"), std::string(300, 'n'));
 }
 
 TEST_F(WorkspaceCommands, AppendAddsToTheEndAndCreatesWhatIsMissing) {
