@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "file_scope.hpp"
@@ -41,11 +43,62 @@ TEST(UrlGrant, OpensOnlyTheWebsiteAndWhatLiesBelowIt) {
         {"file:///etc/passwd", false},
         {"folioloom.app/guide", false},
         {"", false},
+        // Parsers disagree on these; WHATWG URL reads the host as evil.com.
+        {"https://evil.com\\@folioloom.app/", false},
+        {"https://evil.com\\.folioloom.app/", false},
+        {"https://folioloom.app\\@evil.com/", false},
+        {"https://user@folioloom.app/", false},
+        {"https://:@folioloom.app/", false},
+        {"https://folioloom.app%40evil.com/", false},
+        {"https://evil.com%5C@folioloom.app/", false},
+        {"https://folioloom.app\t.evil.com/", false},
+        {"https://folio\nloom.app/", false},
+        {" https://folioloom.app/", false},
+        {"https://folioloom.app/guide\\..\\x", false},
+        {"https://folioloom.app./", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(grant.allows(c.url), c.allowed);
     }
+}
+
+TEST(UrlGrant, PassesOnTheAddressItChecked) {
+    const UrlGrant grant("https://folioloom.app/");
+    struct Case {
+        const char* url;
+        const char* passed;
+    };
+    const Case cases[] = {
+        {"https://folioloom.app", "https://folioloom.app/"},
+        {"HTTPS://FolioLoom.APP:443/guide?x=1#bell", "https://folioloom.app/guide?x=1#bell"},
+        {"https://folioloom.app/%E2%84%96/a%2Fb", "https://folioloom.app/%E2%84%96/a%2Fb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(grant.granted(c.url), std::optional<std::string>(c.passed));
+    }
+}
+
+// Addresses glued from the pieces that confuse parsers: whatever is granted
+// must start with the root itself, so any parser reads the same host.
+TEST(UrlGrant, EveryGrantedAddressStartsWithTheRoot) {
+    const UrlGrant grant("https://folioloom.app/");
+    const std::vector<std::string> pieces = {"https://", "http://", "//",  "evil.com", "folioloom.app", "\\", "@",
+                                             ":443",     ":",       "/",   "%2F",      "%40",           "%5C", "#",
+                                             "?",        ".",       "%00", "\t",       "[::1]",         "a"};
+    std::mt19937 random(20251215);
+    int granted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string url = round % 2 ? "https://" : "";
+        const int count = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < count; ++i) url += pieces[random() % pieces.size()];
+        const std::optional<std::string> passed = grant.granted(url);
+        if (!passed) continue;
+        ++granted;
+        EXPECT_EQ(passed->rfind("https://folioloom.app/", 0), 0u) << url << " -> " << *passed;
+    }
+    EXPECT_GT(granted, 0);
 }
 
 TEST(UrlGrant, ARootWithAPathGrantsThatPathOnly) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -266,6 +267,93 @@ TEST_F(WorkspaceCommands, LinksPointingOutsideTheWorkspaceAreRefused) {
     EXPECT_FALSE(fs::exists(outside / "new.txt"));
     EXPECT_FALSE(fs::exists(outside / "sub"));
     EXPECT_EQ(readBytes(outside / "secret.txt"), "not yours");
+}
+
+TEST_F(WorkspaceCommands, TheRootByAnySpellingIsNeverWrittenNorRemoved) {
+    fs::create_directories(root / "a");
+    writeBytes(temp / "workspace.tmp", "a neighbour's file");
+    fs::create_directory_symlink("..", root / "a" / "up");
+    fs::create_directory_symlink(".", root / "self");
+    fs::create_directory_symlink(root, root / "absolute");
+    fs::create_directory_symlink("..", root / "up");
+    writeBytes(temp / "source.txt", "imported");
+    struct Case {
+        const char* command;
+        const char* rel;
+        std::string error;
+    };
+    const std::string invalid = "Invalid argument (os error 22)";
+    const Case cases[] = {
+        {"ws_write", "", invalid},
+        {"ws_write", ".", invalid},
+        {"ws_write", "./.", invalid},
+        {"ws_write", "a/up", invalid},
+        {"ws_write", "self", invalid},
+        {"ws_write", "absolute/", invalid},
+        {"ws_append", "a/up", invalid},
+        {"ws_import_file", "", invalid},
+        {"ws_import_file", "self/.", invalid},
+        {"ws_remove", "", ws::kCannotRemoveRoot},
+        {"ws_remove", "./", ws::kCannotRemoveRoot},
+        // Through a link that leads out and back in: out is out.
+        {"ws_remove", "up/workspace", ws::kPathEscapesWorkspace},
+        {"ws_write", "up/workspace/x.md", ws::kPathEscapesWorkspace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.rel);
+        Json args = writing(c.rel, "X");
+        if (std::string(c.command) == "ws_import_file") {
+            args = Json{{"root", root.string()}, {"destRel", c.rel}, {"src", (temp / "source.txt").string()}};
+        }
+        EXPECT_EQ(runError(c.command, args), c.error);
+    }
+    EXPECT_EQ(readBytes(temp / "workspace.tmp"), "a neighbour's file");
+    std::vector<std::string> neighbours;
+    for (const auto& entry : fs::directory_iterator(temp.path())) neighbours.push_back(entry.path().filename());
+    std::sort(neighbours.begin(), neighbours.end());
+    EXPECT_EQ(neighbours, (std::vector<std::string>{"source.txt", "workspace", "workspace.tmp"}));
+    // A link is removed itself, never the folder it names.
+    runOk("ws_remove", at("self"));
+    runOk("ws_remove", at("absolute/"));
+    runOk("ws_remove", at("a/up"));
+    EXPECT_TRUE(fs::is_directory(root / "a"));
+    EXPECT_EQ(runOk("ws_list", at("")).dump(), R"([{"name":"a","is_dir":true},{"name":"up","is_dir":false}])");
+}
+
+TEST_F(WorkspaceCommands, TemporaryFilesAreNeverOpenedThroughAnExistingName) {
+    TempFolder outside;
+    writeBytes(outside / "victim", "theirs");
+    fs::create_directories(root);
+    fs::create_symlink(outside / "victim", root / "book.json.tmp");
+    runOk("ws_write", writing("book.json", "{\"title\":\"mine\"}"));
+    EXPECT_EQ(readBytes(outside / "victim"), "theirs");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "book.json")));
+    EXPECT_EQ(readBytes(root / "book.json"), "{\"title\":\"mine\"}");
+    EXPECT_TRUE(fs::is_symlink(root / "book.json.tmp"));
+}
+
+TEST_F(WorkspaceCommands, LinksThatStayInsideAreFollowed) {
+    writeBytes(root / "book" / "Рукопись.md", "old");
+    fs::create_directories(root / "a");
+    fs::create_directory_symlink("book", root / "alias");
+    fs::create_directory_symlink("../book", root / "a" / "back");
+    fs::create_symlink((root / "book" / "Рукопись.md").string(), root / "mirror.md");
+    fs::create_symlink("missing.md", root / "dangling.md");
+    runOk("ws_write", writing("alias/new.md", "through alias"));
+    runOk("ws_write", writing("a/back/deeper/x.md", "through back"));
+    runOk("ws_write", writing("mirror.md", "new"));
+    runOk("ws_append", writing("mirror.md", "+"));
+    EXPECT_EQ(readBytes(root / "book" / "new.md"), "through alias");
+    EXPECT_EQ(readBytes(root / "book" / "deeper" / "x.md"), "through back");
+    EXPECT_EQ(readBytes(root / "book" / "Рукопись.md"), "new+");
+    EXPECT_TRUE(fs::is_symlink(root / "mirror.md"));
+    EXPECT_EQ(runOk("ws_read", at("a/back/Рукопись.md")), Json("new+"));
+    EXPECT_EQ(runOk("ws_exists", at("dangling.md")), Json(false));
+    EXPECT_EQ(runOk("ws_list", at("alias")).size(), 3u);
+    runOk("ws_rename", Json{{"root", root.string()}, {"fromRel", "alias/new.md"}, {"toRel", "a/back/renamed.md"}});
+    EXPECT_EQ(readBytes(root / "book" / "renamed.md"), "through alias");
+    fs::create_symlink("loop", root / "loop");
+    EXPECT_EQ(runError("ws_read", at("loop")), "Too many levels of symbolic links (os error 40)");
 }
 
 TEST_F(WorkspaceCommands, TextInAnotherEncodingIsRefusedWhole) {
