@@ -6,7 +6,10 @@ import { existsSync, lstatSync, mkdtempSync, readFileSync, rmSync, symlinkSync, 
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
+import { hostBinary, newSession, repoRoot, startDriver, type Driver, type Session } from './webdriver';
+
+// The one version number: the host is built with it from package.json.
+const packageVersion = (JSON.parse(readFileSync(path.join(repoRoot, 'package.json'), 'utf8')) as { version: string }).version;
 
 function requireDisplay(): void {
   if (!process.env.DISPLAY) {
@@ -48,7 +51,7 @@ describe('the host window', () => {
     expect(await session.executeSync('return [window.innerWidth, window.innerHeight]')).toEqual([1280, 800]);
     expect(await session.invoke('app_info')).toEqual({
       ok: true,
-      value: { name: 'folioloom', version: '0.1.3', identifier: 'app.folioloom.desktop' },
+      value: { name: 'folioloom', version: packageVersion, identifier: 'app.folioloom.desktop' },
     });
     expect(await session.invoke('app_data_dir')).toEqual({ ok: true, value: dataDir });
     expect(existsSync(dataDir)).toBe(true);
