@@ -36,18 +36,30 @@ struct DirCloser {
 };
 using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
-DirPtr openEntries(FileDescriptor folder) {
-    DIR* dir = ::fdopendir(folder.get());
-    if (dir == nullptr) throwSystemError(errno);
-    (void)folder.release();
-    return DirPtr(dir);
-}
-
 bool entryIsFolder(int folder, const dirent& entry) {
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
     struct stat info {};
     if (::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) throwSystemError(errno);
     return S_ISDIR(info.st_mode);
+}
+
+// (name, is a real folder) for every entry of an open folder. A link is never a
+// folder, even one that points to one: the interface must not descend into
+// something that may lie outside the workspace.
+std::vector<std::pair<std::string, bool>> readEntries(const FileDescriptor& folder) {
+    FileDescriptor reading = folder.duplicate();
+    const DirPtr dir(::fdopendir(reading.get()));
+    if (!dir) throwSystemError(errno);
+    (void)reading.release();  // the DIR closes it
+    std::vector<std::pair<std::string, bool>> entries;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") entries.emplace_back(name, entryIsFolder(folder.get(), *entry));
+        errno = 0;
+    }
+    if (errno != 0) throwSystemError(errno);
+    return entries;
 }
 
 // Removes the folder `name` in `parent` with everything in it, never following
@@ -58,21 +70,14 @@ void removeTree(const WorkspaceRoot& root, int parent, const std::string& name) 
     struct stat info {};
     if (::fstat(folder.get(), &info) != 0) throwSystemError(errno);
     if (root.isRootItself(info)) throw WorkspaceError(kCannotRemoveRoot);
-    const int folderFd = folder.get();
-    const DirPtr entries = openEntries(folder.duplicate());
-    errno = 0;
-    while (const dirent* entry = ::readdir(entries.get())) {
-        const std::string child = entry->d_name;
-        if (child != "." && child != "..") {
-            if (entryIsFolder(folderFd, *entry)) {
-                removeTree(root, folderFd, child);
-            } else if (::unlinkat(folderFd, child.c_str(), 0) != 0 && errno != ENOENT) {
-                throwSystemError(errno);
-            }
+    // Names first, removal after: a folder changing under readdir may skip entries.
+    for (const auto& [child, isFolder] : readEntries(folder)) {
+        if (isFolder) {
+            removeTree(root, folder.get(), child);
+        } else if (::unlinkat(folder.get(), child.c_str(), 0) != 0 && errno != ENOENT) {
+            throwSystemError(errno);
         }
-        errno = 0;
     }
-    if (errno != 0) throwSystemError(errno);
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) throwSystemError(errno);
 }
 
@@ -111,19 +116,7 @@ std::vector<std::pair<std::string, bool>> listWorkspaceFolder(std::string_view r
         if (isMissing(error) || error.code() == ELOOP) throw WorkspaceError(kNotADirectory);
         throw;
     }
-    const int folderFd = folder.get();
-    const DirPtr entries = openEntries(std::move(folder));
-    std::vector<std::pair<std::string, bool>> listing;
-    errno = 0;
-    while (const dirent* entry = ::readdir(entries.get())) {
-        const std::string name = entry->d_name;
-        // A link reports false even when it points to a folder: the interface
-        // must not descend into something that may lie outside the workspace.
-        if (name != "." && name != "..") listing.emplace_back(name, entryIsFolder(folderFd, *entry));
-        errno = 0;
-    }
-    if (errno != 0) throwSystemError(errno);
-    return listing;
+    return readEntries(folder);
 }
 
 bool workspaceEntryExists(std::string_view root, std::string_view rel) {
