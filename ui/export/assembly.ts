@@ -12,7 +12,7 @@ export const LANGUAGE_SAMPLE_LENGTH = 4000;
 
 export type ExportRequest =
   | { kind: 'bound'; loaded: OpenBook; sheetTexts: ReadonlyMap<string, string> }
-  | { kind: 'sheet'; bookTitle: string; texts: string[]; index: number; lastIndex?: number; printWidth?: number }
+  | { kind: 'sheet'; bookTitle: string; texts: readonly string[]; index: number; lastIndex?: number; printWidth?: number }
   | { kind: 'note'; bookTitle: string; text: string; noteIndex: number };
 
 export type AssemblyResult = ExportDocument | { empty: string };
