@@ -67,15 +67,7 @@ class LineCursor {
  * is measured once per size however long the document is.
  */
 function wrap(cursor: LineCursor, text: string, size: number, measure: MeasureText, firstPrefix = ''): void {
-  const widths = new Map<string, number>();
-  const widthOf = (piece: string) => {
-    let width = widths.get(piece);
-    if (width === undefined) {
-      width = measure(piece, size);
-      widths.set(piece, width);
-    }
-    return width;
-  };
+  const widthOf = (piece: string) => measure(piece, size);
   const space = widthOf(' ');
   let line = '';
   let lineWidth = 0;
@@ -103,8 +95,24 @@ function wrap(cursor: LineCursor, text: string, size: number, measure: MeasureTe
   if (line !== '') cursor.place(line, size);
 }
 
-export function layoutPdf(document: ExportDocument, measure: MeasureText): PdfLine[] {
+/** Each piece is measured once per size for the whole document. */
+function remembering(measure: MeasureText): MeasureText {
+  const known = new Map<number, Map<string, number>>();
+  return (piece, size) => {
+    let widths = known.get(size);
+    if (!widths) known.set(size, (widths = new Map()));
+    let width = widths.get(piece);
+    if (width === undefined) {
+      width = measure(piece, size);
+      widths.set(piece, width);
+    }
+    return width;
+  };
+}
+
+export function layoutPdf(document: ExportDocument, measureText: MeasureText): PdfLine[] {
   const cursor = new LineCursor();
+  const measure = remembering(measureText);
   let tocWritten = false;
   for (const block of document.blocks) {
     switch (block.type) {
