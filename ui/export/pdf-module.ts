@@ -47,51 +47,12 @@ function subsetName(): string {
   return `${Array.from(letters, (n) => String.fromCharCode(65 + (n % 26))).join('')}+Tinos-Regular`;
 }
 
-interface LaidOut {
-  glyphs: unknown[];
-}
-interface FontkitFont {
-  layout(text: string, features?: unknown): LaidOut;
-}
-interface Fontkit {
-  create(data: Uint8Array, postscriptName?: string): FontkitFont;
-}
-
-/**
- * The font engine with a memory for words. The PDF library shapes every line it measures
- * or draws from scratch, which for a whole novel is most of the export's time; a line is
- * its words and the spaces between them (the library keeps glyphs and advances, never
- * positions, and the face forms nothing across a space), so each word is shaped once.
- */
-function wordCachingFontkit(kit: Fontkit): Fontkit {
-  return {
-    create(data, postscriptName) {
-      const font = kit.create(data, postscriptName);
-      const shape = font.layout.bind(font);
-      const pieces = new Map<string, unknown[]>();
-      font.layout = (text, features) => {
-        const glyphs: unknown[] = [];
-        for (const piece of text.split(/( +)/)) {
-          if (piece === '') continue;
-          let shaped = pieces.get(piece);
-          if (!shaped) {
-            shaped = shape(piece, features).glyphs;
-            pieces.set(piece, shaped);
-          }
-          for (const glyph of shaped) glyphs.push(glyph);
-        }
-        return { glyphs };
-      };
-      return font;
-    },
-  };
-}
-
 /**
  * Each page's lines as one text object: the font and colour set once, then a position
- * and the glyph codes for each line. Codes are worked out once per word; a page of a
- * novel repeats most of its words, and drawing line by line through the library's text
- * call costs a dozen operators and a fresh shaping per line.
+ * and the glyph codes for each line. Codes are worked out once per word (a line is its
+ * words and single spaces, and the face forms nothing across a space): a novel repeats
+ * most of its words, and the library's own text call shapes every line afresh and costs
+ * a dozen operators per line, which was most of a whole book's export time.
  */
 class PageText {
   readonly #font: PDFFont;
@@ -146,7 +107,7 @@ class PageText {
 export async function renderPdf(document: ExportDocument, options: PdfOptions = {}): Promise<Uint8Array> {
   const fontBytes = await fetchFont(options.fontUrl ?? new URL('./Tinos-Regular.ttf', import.meta.url).href);
   const pdf = await PDFDocument.create();
-  pdf.registerFontkit(wordCachingFontkit(fontkit as unknown as Fontkit) as unknown as typeof fontkit);
+  pdf.registerFontkit(fontkit);
   const font = await pdf.embedFont(fontBytes, { subset: true, customName: subsetName() });
   const lines = layoutPdf(document, (text, at) => font.widthOfTextAtSize(text, at));
   const text = new PageText(font);
