@@ -1,0 +1,168 @@
+// The small paper menu that opens over a card at the pointer (or at the card, from the
+// keyboard). Only one card menu is open in the whole document: the open one is found in
+// the document itself, so that the desk's, the structure's and the Cut view's menus
+// replace each other without any of them keeping a reference.
+import { CONTEXT_SAVE_LABEL, EXPORT_FORMATS, type ExportFormat } from './export-formats';
+
+const MENU_CLASS = 'card-menu';
+const cleanups = new WeakMap<HTMLElement, () => void>();
+
+export interface CardMenuPlace {
+  x: number;
+  y: number;
+  /** Where the keyboard focus goes back to when the menu closes; given when the keyboard opened it. */
+  returnFocus?: HTMLElement | null;
+}
+
+/** Closes the open card menu, if any. */
+export function closeCardMenu(): void {
+  for (const menu of document.querySelectorAll<HTMLElement>(`.${MENU_CLASS}`)) {
+    cleanups.get(menu)?.();
+    cleanups.delete(menu);
+    menu.remove();
+  }
+}
+
+function menuItems(menu: HTMLElement): HTMLElement[] {
+  return [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]')].filter((item) => !(item as HTMLButtonElement).disabled);
+}
+
+function moveFocus(menu: HTMLElement, step: number | 'first' | 'last'): void {
+  const items = menuItems(menu);
+  if (items.length === 0) return;
+  const at = items.indexOf(document.activeElement as HTMLElement);
+  let next: number;
+  if (step === 'first') next = 0;
+  else if (step === 'last') next = items.length - 1;
+  else next = at < 0 ? 0 : (at + step + items.length) % items.length;
+  items[next]!.focus();
+}
+
+/**
+ * Opens an empty card menu at the place, closing any other, and returns it for the
+ * caller to fill before it is shown (`fill` runs before placement so the menu can be
+ * kept inside the window). The next click or secondary click outside it, Escape, or a
+ * loss of window focus closes it.
+ */
+export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: HTMLElement) => void): HTMLElement {
+  closeCardMenu();
+  const menu = document.createElement('div');
+  menu.className = MENU_CLASS;
+  menu.setAttribute('role', 'menu');
+  menu.setAttribute('aria-label', label);
+  menu.tabIndex = -1;
+  fill(menu);
+  menu.style.left = '0px';
+  menu.style.top = '0px';
+  menu.style.visibility = 'hidden';
+  document.body.append(menu);
+  // Kept inside the window: a card near the right or bottom edge still shows all of its menu.
+  const { width, height } = menu.getBoundingClientRect();
+  const left = Math.max(4, Math.min(place.x, window.innerWidth - width - 4));
+  const top = Math.max(4, Math.min(place.y, window.innerHeight - height - 4));
+  menu.style.left = `${left}px`;
+  menu.style.top = `${top}px`;
+  menu.style.visibility = '';
+
+  const returnFocus = place.returnFocus ?? null;
+  const close = (refocus: boolean) => {
+    if (!menu.isConnected) return;
+    closeCardMenu();
+    if (refocus && returnFocus?.isConnected) returnFocus.focus();
+  };
+  const outside = (event: Event) => {
+    if (!menu.contains(event.target as Node)) close(false);
+  };
+  const onBlur = () => close(false);
+  document.addEventListener('pointerdown', outside, true);
+  document.addEventListener('contextmenu', outside, true);
+  window.addEventListener('blur', onBlur);
+  cleanups.set(menu, () => {
+    document.removeEventListener('pointerdown', outside, true);
+    document.removeEventListener('contextmenu', outside, true);
+    window.removeEventListener('blur', onBlur);
+  });
+
+  menu.addEventListener('keydown', (event) => {
+    const keys: Record<string, () => void> = {
+      ArrowDown: () => moveFocus(menu, 1),
+      ArrowUp: () => moveFocus(menu, -1),
+      Home: () => moveFocus(menu, 'first'),
+      End: () => moveFocus(menu, 'last'),
+      Escape: () => close(true),
+      Tab: () => close(true),
+    };
+    const act = keys[event.key];
+    if (!act) return;
+    // Escape must close only the menu, never leave the book behind it.
+    event.preventDefault();
+    event.stopPropagation();
+    act();
+  });
+  menu.addEventListener('contextmenu', (event) => event.preventDefault());
+  if (returnFocus) moveFocus(menu, 'first');
+  return menu;
+}
+
+/** A choice of a card menu: it closes the menu, then acts. */
+export function cardMenuItem(text: string, act: () => void, className = ''): HTMLButtonElement {
+  const item = document.createElement('button');
+  item.type = 'button';
+  item.className = `card-menu__item${className ? ` ${className}` : ''}`;
+  item.setAttribute('role', 'menuitem');
+  item.tabIndex = -1;
+  item.textContent = text;
+  item.addEventListener('click', (event) => {
+    event.stopPropagation();
+    closeCardMenu();
+    act();
+  });
+  return item;
+}
+
+/** The "Save" section of a card menu: its small label and one choice per export format. */
+export function appendCardFormatGroup(menu: HTMLElement, onFormat: (format: ExportFormat) => void): HTMLElement {
+  const group = document.createElement('div');
+  group.className = 'card-menu__formats';
+  group.setAttribute('role', 'group');
+  const label = document.createElement('div');
+  label.className = 'card-menu__label';
+  label.textContent = CONTEXT_SAVE_LABEL;
+  label.id = `card-menu-save-${Math.random().toString(36).slice(2, 8)}`;
+  group.setAttribute('aria-labelledby', label.id);
+  group.append(label);
+  for (const format of EXPORT_FORMATS) {
+    const item = cardMenuItem(format.label, () => onFormat(format.id), 'card-menu__format');
+    item.dataset.format = format.id;
+    group.append(item);
+  }
+  menu.append(group);
+  return group;
+}
+
+/**
+ * Opens a menu from a secondary click, or from the context-menu key or Shift+F10 on a
+ * focused element (then at the element's top-left corner, with the focus in the menu).
+ */
+export function onCardMenuRequest(element: HTMLElement, open: (place: CardMenuPlace) => void): void {
+  element.addEventListener('contextmenu', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    // A contextmenu event that no mouse button raised comes from the keyboard: place the menu at the card.
+    if (event.button !== 2 && document.activeElement === element) {
+      const box = element.getBoundingClientRect();
+      open({ x: box.left + 12, y: box.top + 12, returnFocus: element });
+    } else {
+      open({ x: event.clientX, y: event.clientY });
+    }
+  });
+  element.addEventListener('keydown', (event) => {
+    if (event.target !== element) return;
+    if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
+      event.preventDefault();
+      event.stopPropagation();
+      const box = element.getBoundingClientRect();
+      open({ x: box.left + 12, y: box.top + 12, returnFocus: element });
+    }
+  });
+}

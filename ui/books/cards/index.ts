@@ -1,0 +1,14 @@
+export { CONTEXT_SAVE_LABEL, EXPORT_FORMATS, type ExportFormat } from './export-formats';
+export { BLANK_SHEET_PREVIEW, fillPreview, previewLines } from './preview-lines';
+export { appendCardFormatGroup, cardMenuItem, closeCardMenu, onCardMenuRequest, openCardMenu, type CardMenuPlace } from './card-menu';
+export {
+  CARD_HEIGHT,
+  CARD_WIDTH,
+  sheetStackMenu,
+  cardSheetIds,
+  sheetCard,
+  stackCardSize,
+  stackLayerTurn,
+  type SheetCardCallbacks,
+  type SheetCardOptions,
+} from './sheet-card';
