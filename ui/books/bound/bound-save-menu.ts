@@ -1,16 +1,7 @@
 // The bound view's "Save" button and its menu: a small paper panel with the format
 // choice that hands the chosen format to the book's export and shows what came back.
+import { EXPORT_FORMATS, type ExportFormat } from '../cards';
 import { el } from '../elements';
-
-export const EXPORT_FORMATS = [
-  { id: 'pdf', label: 'PDF' },
-  { id: 'docx', label: 'DOCX' },
-  { id: 'epub', label: 'EPUB' },
-  { id: 'txt', label: 'TXT' },
-  { id: 'md', label: 'MD' },
-] as const;
-
-export type ExportFormat = (typeof EXPORT_FORMATS)[number]['id'];
 
 /** What an export hands back: a message on failure, a download outside the desktop host, nothing on plain success. */
 export interface MenuResult {

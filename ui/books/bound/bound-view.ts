@@ -13,6 +13,8 @@ export interface BoundViewCallbacks {
 export interface BoundView {
   /** Resolves when every page has its text (or was left out); a newer render stops the filling early. */
   readonly filled: Promise<void>;
+  /** Stops reading pages and closes the save menu; the next render of the host does it too. */
+  stop(): void;
 }
 
 function chapterAnchor(chapterId: string): string {
@@ -104,9 +106,10 @@ export function renderBoundView(host: HTMLElement, open: OpenBook, load: SheetTe
       drop: (slot) => slot.element.remove(),
     });
   }
-  replaceViewCleanup(host, () => {
+  const stop = () => {
     filling?.stop();
     closeBoundSaveMenu();
-  });
-  return { filled: filling?.done ?? Promise.resolve() };
+  };
+  replaceViewCleanup(host, stop);
+  return { filled: filling?.done ?? Promise.resolve(), stop };
 }

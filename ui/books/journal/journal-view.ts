@@ -40,7 +40,8 @@ function journalCard(entry: JournalEntry, callbacks: JournalCallbacks): { card: 
 }
 
 /** The journal: dated notes on the book and the writing, newest on top. */
-export function renderJournal(host: HTMLElement, open: OpenBook, callbacks: JournalCallbacks): void {
+export function renderJournal(host: HTMLElement, open: OpenBook, callbacks: JournalCallbacks): () => void {
+  const space = el('div', 'journal-space');
   const view = el('div', 'journal-view');
   const column = el('div', 'journal-column');
   column.setAttribute('aria-label', 'Journal');
@@ -51,8 +52,9 @@ export function renderJournal(host: HTMLElement, open: OpenBook, callbacks: Jour
     column.append(card);
     areas.push(text);
   }
-  view.append(column, roundAddButton('New entry', () => callbacks.onJournalAdd()));
-  host.replaceChildren(view);
+  view.append(column);
+  space.append(view, roundAddButton('New entry', () => callbacks.onJournalAdd()));
+  host.replaceChildren(space);
 
   const first = areas[0];
   let frame = 0;
@@ -61,5 +63,7 @@ export function renderJournal(host: HTMLElement, open: OpenBook, callbacks: Jour
       if (first.isConnected) first.focus();
     });
   }
-  replaceViewCleanup(host, frame ? () => cancelAnimationFrame(frame) : null);
+  const cleanup = () => cancelAnimationFrame(frame);
+  replaceViewCleanup(host, cleanup);
+  return cleanup;
 }

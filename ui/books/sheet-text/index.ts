@@ -20,3 +20,5 @@ export function sheetTextLoader(store: SheetSource, folder: string): SheetTextLo
     }
   };
 }
+
+export { lazyPreviews, type LazyPreviews } from './lazy-previews';
