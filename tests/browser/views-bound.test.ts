@@ -1,40 +1,13 @@
 // The bound reading view in headless Chromium, its pages read from a real folder of the
 // origin's private file system.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openFixture } from '../support/browser';
-import type { ViewsFixture } from './fixtures/book-views';
+import { describe, expect, it } from 'vitest';
+import { useViewsPage, type BookPlan } from './views-page';
 
-declare global {
-  interface Window {
-    views: ViewsFixture;
-  }
-}
-
-let browser: Browser;
-let page: Page;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  ({ page } = await openFixture(browser, 'tests/browser/fixtures/book-views.ts', 'views'));
-});
-
-afterAll(async () => {
-  await browser?.close();
-});
-
-beforeEach(async () => {
-  await page.evaluate(() => {
-    window.views.calls.length = 0;
-    sessionStorage.clear();
-  });
-});
-
-type Plan = Parameters<ViewsFixture['makeBook']>[1];
+const views = useViewsPage();
 
 /** Renders the bound view of a new book and waits until every page has its text. */
-async function bound(plan: Plan, record: Record<string, unknown> = {}): Promise<void> {
-  await page.evaluate(
+async function bound(plan: BookPlan, record: Record<string, unknown> = {}): Promise<void> {
+  await views.page.evaluate(
     async ({ plan, record }) => {
       const v = window.views;
       const store = await v.freshStore();
@@ -48,7 +21,7 @@ async function bound(plan: Plan, record: Record<string, unknown> = {}): Promise<
 
 /** The body as read: headings and page texts, in order. */
 const body = () =>
-  page.$$eval('.bound-body > *', (nodes) =>
+  views.page.$$eval('.bound-body > *', (nodes) =>
     nodes.map((node) => {
       if (node.classList.contains('bound-leaf')) return `page: ${node.querySelector('.bound-page-text')?.textContent?.trim() ?? '(waiting)'}`;
       return `${node.tagName.toLowerCase()}: ${node.textContent}`;
@@ -77,7 +50,7 @@ describe('bound view', () => {
       'h3: Epilogue',
       'page: The end.',
     ]);
-    const contents = await page.$$eval('.bound-contents-list > li', (items) =>
+    const contents = await views.page.$$eval('.bound-contents-list > li', (items) =>
       items.map((item) => `${item.className}|${item.textContent}|${item.querySelector('a') ? 'link' : item.querySelector('.bound-contents-empty') ? 'dim' : 'plain'}`),
     );
     expect(contents).toEqual([
@@ -89,21 +62,21 @@ describe('bound view', () => {
       'bound-contents-chapter|Night|link',
       'bound-contents-chapter|Epilogue|link',
     ]);
-    expect(await page.getAttribute('.bound-contents', 'aria-label')).toBe('Contents');
+    expect(await views.page.getAttribute('.bound-contents', 'aria-label')).toBe('Contents');
   });
 
   it('leads from a contents link to its chapter heading', async () => {
     const many = Array.from({ length: 6 }, (_, i) => `page ${i}`);
     await bound({ loose: [{ title: 'First', sheets: many }, { title: 'Second', sheets: ['later'] }] });
-    await page.click('.bound-contents-link >> text=Second');
-    const top = await page.$eval('.bound-chapter-heading:nth-of-type(2)', (heading) => heading.getBoundingClientRect().top);
+    await views.page.click('.bound-contents-link >> text=Second');
+    const top = await views.page.$eval('.bound-chapter-heading:nth-of-type(2)', (heading) => heading.getBoundingClientRect().top);
     expect(top).toBeGreaterThanOrEqual(0);
     expect(top).toBeLessThan(200);
   });
 
   it('draws a page as large as the sheet on the machine, in its margins, a blank one dimmed', async () => {
     await bound({ loose: [{ title: 'C', sheets: ['typed', '  '] }] });
-    const pages = await page.$$eval('.bound-page', (pages) =>
+    const pages = await views.page.$$eval('.bound-page', (pages) =>
       pages.map((p) => {
         const style = getComputedStyle(p);
         const text = p.querySelector('.bound-page-text')!;
@@ -125,63 +98,63 @@ describe('bound view', () => {
 
   it('shows cover, dimmed contents and a note for a book with parts but no sheets in any chapter', async () => {
     await bound({ title: 'Empty', parts: [{ title: 'P', chapters: [{ title: 'A', sheets: [] }] }], unsorted: ['not in a chapter'] }, { promise: '  ' });
-    expect(await page.textContent('.bound-title')).toBe('Empty');
-    expect(await page.$$('.bound-promise')).toHaveLength(0);
-    expect(await page.$$('.bound-contents-link')).toHaveLength(0);
+    expect(await views.page.textContent('.bound-title')).toBe('Empty');
+    expect(await views.page.$$('.bound-promise')).toHaveLength(0);
+    expect(await views.page.$$('.bound-contents-link')).toHaveLength(0);
     expect(await body()).toEqual(['p: No sheets in the outline yet — add them in Structure or from Unsorted.']);
   });
 
   it('shows a cover title and promise with markup as plain text, the publication title first', async () => {
     await bound({ loose: [{ title: '<em>C</em>', sheets: ['<b>typed</b>'] }] }, { pubTitle: ' <i>Pub</i> ', workingTitle: 'W', promise: '<script>window.bad=1</script>' });
-    expect(await page.textContent('.bound-title')).toBe('<i>Pub</i>');
-    expect(await page.textContent('.bound-promise')).toBe('<script>window.bad=1</script>');
+    expect(await views.page.textContent('.bound-title')).toBe('<i>Pub</i>');
+    expect(await views.page.textContent('.bound-promise')).toBe('<script>window.bad=1</script>');
     expect(await body()).toEqual(['h3: <em>C</em>', 'page: <b>typed</b>']);
-    expect(await page.evaluate(() => document.querySelectorAll('.bound-view i, .bound-view em, .bound-view b, .bound-view script').length)).toBe(0);
+    expect(await views.page.evaluate(() => document.querySelectorAll('.bound-view i, .bound-view em, .bound-view b, .bound-view script').length)).toBe(0);
   });
 
   it('saves through a menu of formats that remembers the last one, raising onBoundSave', async () => {
     await bound({ loose: [{ title: 'C', sheets: ['x'] }] });
-    await page.click('.bound-save');
-    expect(await page.getAttribute('.save-menu', 'aria-label')).toBe('Save bound book');
-    expect(await page.$$eval('.save-option', (options) => options.map((o) => `${o.textContent}:${o.getAttribute('aria-checked')}`))).toEqual([
+    await views.page.click('.bound-save');
+    expect(await views.page.getAttribute('.save-menu', 'aria-label')).toBe('Save bound book');
+    expect(await views.page.$$eval('.save-option', (options) => options.map((o) => `${o.textContent}:${o.getAttribute('aria-checked')}`))).toEqual([
       'PDF:true',
       'DOCX:false',
       'EPUB:false',
       'TXT:false',
       'MD:false',
     ]);
-    await page.keyboard.press('ArrowUp');
-    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('MD');
-    await page.click('.save-option >> text=EPUB');
-    await page.click('.save-action');
-    await page.waitForSelector('.save-menu', { state: 'detached' });
-    expect(await page.evaluate(() => window.views.calls.map((call) => [call.name, ...call.args]))).toEqual([['onBoundSave', 'epub']]);
-    await page.click('.bound-save');
-    expect(await page.getAttribute('.save-option[aria-checked="true"]', 'data-value')).toBe('epub');
-    await page.click('.bound-save');
-    expect(await page.$$('.save-menu')).toHaveLength(0);
+    await views.page.keyboard.press('ArrowUp');
+    expect(await views.page.evaluate(() => document.activeElement?.textContent)).toBe('MD');
+    await views.page.click('.save-option >> text=EPUB');
+    await views.page.click('.save-action');
+    await views.page.waitForSelector('.save-menu', { state: 'detached' });
+    expect(await views.page.evaluate(() => window.views.calls.map((call) => [call.name, ...call.args]))).toEqual([['onBoundSave', 'epub']]);
+    await views.page.click('.bound-save');
+    expect(await views.page.getAttribute('.save-option[aria-checked="true"]', 'data-value')).toBe('epub');
+    await views.page.click('.bound-save');
+    expect(await views.page.$$('.save-menu')).toHaveLength(0);
   });
 
   it('keeps the menu open with the message an export hands back', async () => {
-    await page.evaluate(() => {
+    await views.page.evaluate(() => {
       window.views.answers.onBoundSave = async () => ({ message: 'Nothing to save — add chapters and sheets in Structure, or assign sheets from Unsorted.' });
     });
     try {
       await bound({ loose: [{ title: 'C', sheets: ['x'] }] });
-      await page.click('.bound-save');
-      await page.keyboard.press('Enter');
-      await page.waitForSelector('.save-message:not([hidden])');
-      expect(await page.textContent('.save-message')).toBe('Nothing to save — add chapters and sheets in Structure, or assign sheets from Unsorted.');
-      expect(await page.textContent('.save-action')).toBe('Save');
-      await page.keyboard.press('Escape');
-      expect(await page.$$('.save-menu')).toHaveLength(0);
+      await views.page.click('.bound-save');
+      await views.page.keyboard.press('Enter');
+      await views.page.waitForSelector('.save-message:not([hidden])');
+      expect(await views.page.textContent('.save-message')).toBe('Nothing to save — add chapters and sheets in Structure, or assign sheets from Unsorted.');
+      expect(await views.page.textContent('.save-action')).toBe('Save');
+      await views.page.keyboard.press('Escape');
+      expect(await views.page.$$('.save-menu')).toHaveLength(0);
     } finally {
-      await page.evaluate(() => delete window.views.answers.onBoundSave);
+      await views.page.evaluate(() => delete window.views.answers.onBoundSave);
     }
   });
 
   it('reads the pages in view first, so a long book can be read before it is all in', async () => {
-    const order = await page.evaluate(async () => {
+    const order = await views.page.evaluate(async () => {
       const v = window.views;
       const store = await v.freshStore();
       const texts = Array.from({ length: 40 }, (_, i) => `sheet ${i}`);

@@ -1,39 +1,20 @@
 // The title page and the journal in headless Chromium, over books written to a real
 // folder of the origin's private file system.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openFixture } from '../support/browser';
+import { describe, expect, it } from 'vitest';
 import type { ViewsFixture } from './fixtures/book-views';
+import { useViewsPage, type BookPlan } from './views-page';
 
 declare global {
   interface Window {
-    views: ViewsFixture;
     book: Awaited<ReturnType<ViewsFixture['makeBook']>>['open'];
   }
 }
 
-let browser: Browser;
-let page: Page;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  ({ page } = await openFixture(browser, 'tests/browser/fixtures/book-views.ts', 'views'));
-});
-
-afterAll(async () => {
-  await browser?.close();
-});
-
-beforeEach(async () => {
-  await page.evaluate(() => {
-    window.views.calls.length = 0;
-    (document.activeElement as HTMLElement | null)?.blur();
-  });
-});
+const views = useViewsPage();
 
 /** Writes a book, changes its record in memory as the controller holds it, and renders the view. */
-async function show(view: 'renderTitlePage' | 'renderJournal', plan: Parameters<ViewsFixture['makeBook']>[1], record: Record<string, unknown> = {}) {
-  await page.evaluate(
+async function show(view: 'renderTitlePage' | 'renderJournal', plan: BookPlan, record: Record<string, unknown> = {}) {
+  await views.page.evaluate(
     async ({ view, plan, record }) => {
       const v = window.views;
       const { open } = await v.makeBook(await v.freshStore(), plan);
@@ -46,14 +27,14 @@ async function show(view: 'renderTitlePage' | 'renderJournal', plan: Parameters<
   );
 }
 
-const calls = () => page.evaluate(() => window.views.calls.map((call) => [call.name, ...call.args]));
-const text = (selector: string) => page.locator(selector).first().textContent();
+const calls = () => views.calls();
+const text = (selector: string) => views.page.locator(selector).first().textContent();
 
 describe('title page', () => {
   it('names a book without any title "untitled" and leaves the working field empty', async () => {
     await show('renderTitlePage', { title: 'x' }, { title: '', workingTitle: '  ', spark: { text: '', writtenAt: Date.UTC(2025, 11, 14, 12) } });
     expect(await text('.title-heading')).toBe('untitled');
-    expect(await page.inputValue('.title-working')).toBe('');
+    expect(await views.page.inputValue('.title-working')).toBe('');
     expect(await text('.title-started')).toBe('Started 12/14/2025');
     expect(await text('.title-tape')).toBe('working title');
   });
@@ -66,11 +47,11 @@ describe('title page', () => {
       promise: '<script>window.hacked=1</script>',
     });
     expect(await text('.title-heading')).toBe(`<b>${long}</b>`);
-    expect(await page.inputValue('.title-pub')).toBe('<i>Pub</i>');
-    expect(await page.inputValue('.title-promise')).toBe('<script>window.hacked=1</script>');
+    expect(await views.page.inputValue('.title-pub')).toBe('<i>Pub</i>');
+    expect(await views.page.inputValue('.title-promise')).toBe('<script>window.hacked=1</script>');
     expect(await text('.title-journal-text')).toBe('<img src=x onerror="window.hacked=1">');
-    expect(await page.evaluate(() => document.querySelectorAll('.title-page b, .title-page i, .title-page img, .title-page script').length)).toBe(0);
-    const widths = await page.evaluate(() => [document.querySelector('.title-block')!.scrollWidth, document.querySelector('.title-block')!.clientWidth]);
+    expect(await views.page.evaluate(() => document.querySelectorAll('.title-page b, .title-page i, .title-page img, .title-page script').length)).toBe(0);
+    const widths = await views.page.evaluate(() => [document.querySelector('.title-block')!.scrollWidth, document.querySelector('.title-block')!.clientWidth]);
     expect(widths[0]).toBeLessThanOrEqual(widths[1]!);
   });
 
@@ -79,7 +60,7 @@ describe('title page', () => {
     { chars: undefined, pages: '0.00', size: '0 chars, 0.00 shts' },
   ])('counts a manuscript of $chars characters as $pages author pages', async ({ chars, pages, size }) => {
     await show('renderTitlePage', { unsorted: ['a', null], loose: [{ title: 'C', sheets: ['b'] }] }, { manuscriptChars: chars, status: 'shelved' });
-    const rows = await page.$$eval('.title-stats-row', (rows) => rows.map((row) => [row.querySelector('dt')!.textContent, row.querySelector('dd')!.textContent]));
+    const rows = await views.page.$$eval('.title-stats-row', (rows) => rows.map((row) => [row.querySelector('dt')!.textContent, row.querySelector('dd')!.textContent]));
     expect(rows.map((row) => row[0])).toEqual(['Started', 'Last session', 'Pages', 'Author pages', 'Size', 'Status']);
     expect(Object.fromEntries(rows)).toMatchObject({ Pages: '3', 'Author pages': pages, Size: size, Status: 'on the shelf' });
     expect(rows[0]![1]).toMatch(/^[A-Z][a-z]+ \d{1,2}(,| at) \d\d:\d\d\s[AP]M$/);
@@ -87,15 +68,15 @@ describe('title page', () => {
 
   it('reports each field once it is committed: on leaving it, or on Enter in a single-line field', async () => {
     await show('renderTitlePage', { title: 'Road' });
-    await page.fill('.title-working', 'Salt Road');
-    await page.press('.title-working', 'Enter');
-    await page.fill('.title-pub', 'The Salt Road');
-    await page.fill('.title-pub-date', '01.02.2026');
-    await page.press('.title-pub-date', 'Tab');
-    await page.fill('.title-pub-date', '1.2.2026');
-    await page.press('.title-pub-date', 'Enter');
-    await page.fill('.title-promise', 'Finish by spring.\nNo excuses.');
-    await page.locator('.title-working').focus();
+    await views.page.fill('.title-working', 'Salt Road');
+    await views.page.press('.title-working', 'Enter');
+    await views.page.fill('.title-pub', 'The Salt Road');
+    await views.page.fill('.title-pub-date', '01.02.2026');
+    await views.page.press('.title-pub-date', 'Tab');
+    await views.page.fill('.title-pub-date', '1.2.2026');
+    await views.page.press('.title-pub-date', 'Enter');
+    await views.page.fill('.title-promise', 'Finish by spring.\nNo excuses.');
+    await views.page.locator('.title-working').focus();
     const raised = await calls();
     expect(raised[0]![0]).toBe('onWorkingChange');
     expect(raised[0]![1]).toBe('Salt Road');
@@ -106,18 +87,18 @@ describe('title page', () => {
       ['onPubChange', 'The Salt Road', null],
       ['onPromiseChange', 'Finish by spring.\nNo excuses.'],
     ]);
-    expect(await page.getAttribute('.title-pub-date', 'inputmode')).toBe('numeric');
-    expect(await page.getAttribute('.title-pub-date', 'maxlength')).toBe('10');
+    expect(await views.page.getAttribute('.title-pub-date', 'inputmode')).toBe('numeric');
+    expect(await views.page.getAttribute('.title-pub-date', 'maxlength')).toBe('10');
   });
 
   it('shows a stored publication date as the day typed, and placeholders when nothing is set', async () => {
     await show('renderTitlePage', {}, { pubDate: Date.UTC(2026, 1, 1) });
-    expect(await page.inputValue('.title-pub-date')).toBe('01.02.2026');
+    expect(await views.page.inputValue('.title-pub-date')).toBe('01.02.2026');
     await show('renderTitlePage', {}, { pubDate: null });
-    expect(await page.inputValue('.title-pub-date')).toBe('');
-    expect(await page.getAttribute('.title-pub-date', 'placeholder')).toBe('__.__.____');
-    expect(await page.getAttribute('.title-pub', 'placeholder')).toBe('________________');
-    expect(await page.getAttribute('.title-promise', 'placeholder')).toBe('Why this book…');
+    expect(await views.page.inputValue('.title-pub-date')).toBe('');
+    expect(await views.page.getAttribute('.title-pub-date', 'placeholder')).toBe('__.__.____');
+    expect(await views.page.getAttribute('.title-pub', 'placeholder')).toBe('________________');
+    expect(await views.page.getAttribute('.title-promise', 'placeholder')).toBe('Why this book…');
   });
 
   it('previews the two newest journal entries and opens the journal on a click or Enter', async () => {
@@ -128,10 +109,10 @@ describe('title page', () => {
         { text: 'newest', createdAt: 3000 },
       ],
     });
-    expect(await page.$$eval('.title-journal-text', (texts) => texts.map((t) => t.textContent))).toEqual(['newest', 'middle']);
-    await page.click('.title-journal-heading');
-    await page.focus('.title-journal');
-    await page.keyboard.press('Enter');
+    expect(await views.page.$$eval('.title-journal-text', (texts) => texts.map((t) => t.textContent))).toEqual(['newest', 'middle']);
+    await views.page.click('.title-journal-heading');
+    await views.page.focus('.title-journal');
+    await views.page.keyboard.press('Enter');
     expect(await calls()).toEqual([
       ['onSpace', 'journal'],
       ['onSpace', 'journal'],
@@ -145,23 +126,23 @@ describe('journal', () => {
   it('asks to press + when empty, and raises onJournalAdd from +', async () => {
     await show('renderJournal', {});
     expect(await text('.journal-empty')).toBe('No entries yet. Press +.');
-    await page.click('button[aria-label="New entry"]');
+    await views.page.click('button[aria-label="New entry"]');
     expect(await calls()).toEqual([['onJournalAdd']]);
   });
 
   it('lists entries newest first with their Russian stamps, and focuses a new empty entry', async () => {
-    const at = await page.evaluate(() => new Date(2025, 11, 14, 9, 5, 30).getTime());
+    const at = await views.page.evaluate(() => new Date(2025, 11, 14, 9, 5, 30).getTime());
     await show('renderJournal', { journal: [{ text: 'Older <b>note</b>', createdAt: at }, { text: '', createdAt: at + 86_400_000 }] });
-    expect(await page.$$eval('.journal-text', (areas) => areas.map((a) => (a as HTMLTextAreaElement).value))).toEqual(['', 'Older <b>note</b>']);
-    expect(await page.$$eval('.journal-stamp', (stamps) => stamps.map((s) => s.textContent))).toEqual(['15.12.2025, 09:05:30', '14.12.2025, 09:05:30']);
-    await page.waitForFunction(() => document.activeElement === document.querySelector('.journal-text'));
-    expect(await page.getAttribute('.journal-text', 'placeholder')).toBe('A note on the process, the state…');
+    expect(await views.page.$$eval('.journal-text', (areas) => areas.map((a) => (a as HTMLTextAreaElement).value))).toEqual(['', 'Older <b>note</b>']);
+    expect(await views.page.$$eval('.journal-stamp', (stamps) => stamps.map((s) => s.textContent))).toEqual(['15.12.2025, 09:05:30', '14.12.2025, 09:05:30']);
+    await views.page.waitForFunction(() => document.activeElement === document.querySelector('.journal-text'));
+    expect(await views.page.getAttribute('.journal-text', 'placeholder')).toBe('A note on the process, the state…');
   });
 
   it('saves a trimmed text, and deletes an entry emptied or left empty only once', async () => {
     await show('renderJournal', { journal: [{ text: 'keep', createdAt: 3 }, { text: 'drop', createdAt: 2 }, { text: '', createdAt: 1 }] });
-    const [keep, drop, blank] = await page.$$eval('.journal-card', (cards) => cards.map((card) => (card as HTMLElement).dataset.entryId!));
-    const areas = page.locator('.journal-text');
+    const [keep, drop, blank] = await views.page.$$eval('.journal-card', (cards) => cards.map((card) => (card as HTMLElement).dataset.entryId!));
+    const areas = views.page.locator('.journal-text');
     await areas.nth(0).fill('  kept, changed  ');
     await areas.nth(1).focus();
     await areas.nth(1).fill('   ');
