@@ -41,8 +41,8 @@ function moveFocus(menu: HTMLElement, step: number | 'first' | 'last'): void {
 /**
  * Opens an empty card menu at the place, closing any other, and returns it for the
  * caller to fill before it is shown (`fill` runs before placement so the menu can be
- * kept inside the window). The next click or secondary click outside it, Escape, or a
- * loss of window focus closes it.
+ * kept inside the window). The next press or secondary click outside it, Escape, Tab,
+ * or a loss of window focus closes it.
  */
 export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: HTMLElement) => void): HTMLElement {
   closeCardMenu();
@@ -74,12 +74,22 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
     if (!menu.contains(event.target as Node)) close(false);
   };
   const onBlur = () => close(false);
+  // Escape closes the menu wherever the focus is, before anything else hears it: it must
+  // never also leave the book behind the menu.
+  const onEscape = (event: KeyboardEvent) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    close(true);
+  };
   document.addEventListener('pointerdown', outside, true);
   document.addEventListener('contextmenu', outside, true);
+  window.addEventListener('keydown', onEscape, true);
   window.addEventListener('blur', onBlur);
   cleanups.set(menu, () => {
     document.removeEventListener('pointerdown', outside, true);
     document.removeEventListener('contextmenu', outside, true);
+    window.removeEventListener('keydown', onEscape, true);
     window.removeEventListener('blur', onBlur);
   });
 
@@ -89,7 +99,6 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
       ArrowUp: () => moveFocus(menu, -1),
       Home: () => moveFocus(menu, 'first'),
       End: () => moveFocus(menu, 'last'),
-      Escape: () => close(true),
       Tab: () => close(true),
     };
     const act = keys[event.key];
