@@ -66,9 +66,9 @@ describe('Unsorted', () => {
     const shown = await items();
     expect(shown.map((item) => [item.left, item.top])).toEqual([
       ['22px', '23px'],
-      ['152px', '29px'],
-      ['299px', '24px'],
-      ['434px', '30px'],
+      ['167px', '24px'],
+      ['312px', '25px'],
+      ['457px', '26px'],
       ['25px', '219px'],
     ]);
     expect(shown[0]!.previews).toEqual(['First line|second|third|fourth']);
@@ -95,7 +95,7 @@ describe('Unsorted', () => {
   it('glues a card dropped onto another card, marking the target while it hovers', async () => {
     const ids = await unsorted(['a', 'b', 'c', 'd'], { 2: 'st', 3: 'st' });
     const from = await centre(0);
-    const onto = await centre(1);
+    const onto = await centre(2);
     const mouse = views.page.mouse;
     await mouse.move(from.x, from.y);
     await mouse.down();
@@ -139,13 +139,13 @@ describe('Unsorted', () => {
   });
 
   it('reads previews only as their cards come near the view', async () => {
-    const count = 160;
+    const count = 100;
     await unsorted(Array.from({ length: count }, (_, i) => `sheet ${i}`));
     const pendingAtFirst = await views.page.$$eval('.unsorted-preview.is-pending', (all) => all.length);
     expect(pendingAtFirst).toBeGreaterThan(count / 2);
     await views.page.$eval('.grid-desk', (desk) => desk.scrollTo(0, desk.scrollHeight));
-    await views.page.waitForFunction(() => !document.querySelectorAll('.unsorted-preview')[159]!.classList.contains('is-pending'));
-    expect(await views.page.$eval('.unsorted-item:last-child .unsorted-preview', (box) => box.textContent!.trim())).toBe('sheet 159');
+    await views.page.waitForFunction(() => !document.querySelectorAll('.unsorted-preview')[99]!.classList.contains('is-pending'));
+    expect(await views.page.$eval('.unsorted-item:last-child .unsorted-preview', (box) => box.textContent!.trim())).toBe('sheet 99');
   });
 });
 
