@@ -1,8 +1,8 @@
 import type { SheetTextLoader } from '../sheet-text';
 
-// Pages are read in reading order, one after another; a page that comes near the
-// viewport goes to the front of the line, so the writer can start reading at once
-// while the rest of a long book is read when the page has nothing else to do.
+// The pages near the view are read first, so the writer can start reading at once; the
+// rest of a long book is read in reading order, a few sheets at a time, whenever the
+// page has nothing else to do.
 
 export interface PageSlot {
   sheetId: string;
@@ -25,38 +25,36 @@ export interface PageFillingOptions {
 }
 
 const NEAR_VIEW = '150% 0px 150% 0px';
+// Pages near the view are read two at a time; the rest of the book one sheet per idle
+// moment, since reading a typed sheet costs the main thread about a frame.
+const AT_ONCE = 2;
 
-function nextIdle(): Promise<void> {
-  return new Promise((resolve) => {
-    if (typeof requestIdleCallback === 'function') requestIdleCallback(() => resolve(), { timeout: 200 });
-    else setTimeout(resolve, 0);
-  });
+function whenIdle(run: () => void): () => void {
+  if (typeof requestIdleCallback === 'function') {
+    const handle = requestIdleCallback(run, { timeout: 200 });
+    return () => cancelIdleCallback(handle);
+  }
+  const handle = setTimeout(run, 0);
+  return () => clearTimeout(handle);
 }
 
 export function fillPages(slots: readonly PageSlot[], options: PageFillingOptions): PageFilling {
-  const bySheet = new Map<Element, number>();
-  slots.forEach((slot, index) => bySheet.set(slot.element, index));
+  const indexOf = new Map<Element, number>();
+  slots.forEach((slot, index) => indexOf.set(slot.element, index));
   const state: ('waiting' | 'taken')[] = slots.map(() => 'waiting');
   const wanted: number[] = [];
   let inOrder = 0;
+  let inFlight = 0;
+  let settled = 0;
   let stopped = false;
-  let wake: (() => void) | null = null;
+  let started = false;
+  let cancelIdle: (() => void) | null = null;
+  let finish!: () => void;
+  const done = new Promise<void>((resolve) => {
+    finish = resolve;
+  });
 
-  const observer = new IntersectionObserver(
-    (records) => {
-      for (const record of records) {
-        if (!record.isIntersecting) continue;
-        const index = bySheet.get(record.target);
-        if (index !== undefined && state[index] === 'waiting') wanted.push(index);
-      }
-      wanted.sort((a, b) => a - b);
-      wake?.();
-    },
-    { root: options.viewport, rootMargin: NEAR_VIEW },
-  );
-  for (const slot of slots) observer.observe(slot.element);
-
-  const next = (): number | null => {
+  const nextWanted = (): number | null => {
     while (wanted.length > 0) {
       const index = wanted.shift()!;
       if (state[index] === 'waiting') return index;
@@ -67,38 +65,65 @@ export function fillPages(slots: readonly PageSlot[], options: PageFillingOption
     while (inOrder < slots.length && state[inOrder] !== 'waiting') inOrder++;
     return inOrder < slots.length ? inOrder : null;
   };
-  // Waits for the observer's first report, so the pages in view are read first.
-  const firstReport = new Promise<void>((resolve) => {
-    wake = resolve;
-  });
-
-  const run = async () => {
-    await Promise.race([firstReport, new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))]);
-    wake = null;
-    while (!stopped) {
-      let index = next();
-      if (index === null) {
-        await nextIdle();
-        if (stopped) break;
-        index = next() ?? nextInOrder();
-      }
-      if (index === null) break;
-      state[index] = 'taken';
-      const slot = slots[index]!;
-      observer.unobserve(slot.element);
-      const text = await options.load(slot.sheetId);
-      if (stopped) break;
+  const end = () => {
+    stopped = true;
+    cancelIdle?.();
+    observer.disconnect();
+    finish();
+  };
+  const read = (index: number) => {
+    state[index] = 'taken';
+    const slot = slots[index]!;
+    observer.unobserve(slot.element);
+    inFlight++;
+    void options.load(slot.sheetId).then((text) => {
+      inFlight--;
+      settled++;
+      if (stopped) return;
       if (text === null) options.drop(slot);
       else options.fill(slot, text);
-    }
-    observer.disconnect();
+      if (settled === slots.length) end();
+      else pump();
+    });
   };
-  const done = run();
+  function pump(): void {
+    if (stopped || !started) return;
+    while (inFlight < AT_ONCE) {
+      const index = nextWanted();
+      if (index === null) break;
+      read(index);
+    }
+    // the rest of the book waits until nothing in view is being read and the page is idle
+    if (inFlight > 0 || cancelIdle) return;
+    cancelIdle = whenIdle(() => {
+      cancelIdle = null;
+      if (stopped) return;
+      const index = nextWanted() ?? nextInOrder();
+      if (index !== null) read(index);
+    });
+  }
+
+  const observer = new IntersectionObserver(
+    (records) => {
+      for (const record of records) {
+        if (!record.isIntersecting) continue;
+        const index = indexOf.get(record.target);
+        if (index !== undefined && state[index] === 'waiting') wanted.push(index);
+      }
+      wanted.sort((a, b) => a - b);
+      // the first report says what is in view: reading starts there
+      started = true;
+      pump();
+    },
+    { root: options.viewport, rootMargin: NEAR_VIEW },
+  );
+  if (slots.length === 0) end();
+  else for (const slot of slots) observer.observe(slot.element);
+
   return {
     done,
     stop() {
-      stopped = true;
-      observer.disconnect();
+      if (!stopped) end();
     },
   };
 }
