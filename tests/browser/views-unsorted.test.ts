@@ -138,6 +138,13 @@ describe('Unsorted', () => {
     ]);
   });
 
+  it('scrolls the desk when the writer drags the bare desk', async () => {
+    await unsorted(Array.from({ length: 24 }, (_, i) => `sheet ${i}`));
+    await drag({ x: 1000, y: 600 }, { x: 1000, y: 400 });
+    expect(await views.page.$eval('.grid-desk', (desk) => desk.scrollTop)).toBe(200);
+    expect(await views.calls()).toEqual([]);
+  });
+
   it('reads previews only as their cards come near the view', async () => {
     const count = 100;
     await unsorted(Array.from({ length: count }, (_, i) => `sheet ${i}`));

@@ -20,6 +20,11 @@ function keptText(sheet: SheetRecord | null | undefined): string | null {
 function offerRestore(item: HTMLElement, entryIds: string[], callbacks: CutCallbacks): void {
   const restore = () => callbacks.onRestoreCuts([...entryIds]);
   item.addEventListener('dblclick', restore);
+  item.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || event.target !== item) return;
+    event.preventDefault();
+    restore();
+  });
   onCardMenuRequest(item, (place) => {
     openCardMenu(place, 'Removed item', (menu) => menu.append(cardMenuItem('Restore', restore)));
   });

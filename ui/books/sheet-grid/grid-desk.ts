@@ -12,6 +12,29 @@ export interface GridDesk {
   stop(): void;
 }
 
+/** A press on the bare desk drags the desk itself, as on the book's own desk. */
+function panOnEmptyDesk(viewport: HTMLElement, canvas: HTMLElement): void {
+  let pan: { pointerId: number; x: number; y: number; left: number; top: number } | null = null;
+  viewport.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0 || (event.target !== viewport && event.target !== canvas)) return;
+    pan = { pointerId: event.pointerId, x: event.clientX, y: event.clientY, left: viewport.scrollLeft, top: viewport.scrollTop };
+    viewport.setPointerCapture(event.pointerId);
+    viewport.classList.add('is-panning');
+  });
+  viewport.addEventListener('pointermove', (event) => {
+    if (!pan || event.pointerId !== pan.pointerId) return;
+    viewport.scrollLeft = pan.left - (event.clientX - pan.x);
+    viewport.scrollTop = pan.top - (event.clientY - pan.y);
+  });
+  const end = (event: PointerEvent) => {
+    if (!pan || event.pointerId !== pan.pointerId) return;
+    pan = null;
+    viewport.classList.remove('is-panning');
+  };
+  viewport.addEventListener('pointerup', end);
+  viewport.addEventListener('pointercancel', end);
+}
+
 /** A desk viewport with its canvas for n grid slots, resized with the viewport. */
 export function gridDesk(className: string, slots: number): GridDesk {
   const viewport = el('div', `grid-desk ${className}`);
@@ -23,6 +46,7 @@ export function gridDesk(className: string, slots: number): GridDesk {
     canvas.style.height = `${size.height}px`;
   };
   resize();
+  panOnEmptyDesk(viewport, canvas);
   const observer = new ResizeObserver(resize);
   observer.observe(viewport);
   return {
