@@ -74,6 +74,20 @@ describe('cards', () => {
     expect(await card('[data-sheet-id="missing"]').innerText()).toBe('\u2026');
   });
 
+  it('shows a card that holds no sheet as a sheet with "…", which opens nothing', async () => {
+    const shown = await page.evaluate(() => {
+      const t = (window as any).bookScreenTest;
+      t.calls.length = 0;
+      const card = t.sheetCard({ sheetIds: [], stackId: null, loadPreview: () => t.calls.push(['loadPreview', []]), callbacks: { onOpenSheet: () => t.calls.push(['onOpenSheet', []]) } });
+      document.body.append(card);
+      card.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+      const box = card.getBoundingClientRect();
+      card.remove();
+      return [card.textContent, box.width, box.height, t.calls.length];
+    });
+    expect(shown).toEqual(['\u2026', 123, 174, 0]);
+  });
+
   it('opens the first sheet on a double-click, and on Enter from the keyboard', async () => {
     await showCards();
     await card('[data-stack-id="stack-b"]').dblclick();

@@ -39,10 +39,9 @@ function moveFocus(menu: HTMLElement, step: number | 'first' | 'last'): void {
 }
 
 /**
- * Opens an empty card menu at the place, closing any other, and returns it for the
- * caller to fill before it is shown (`fill` runs before placement so the menu can be
- * kept inside the window). The next press or secondary click outside it, Escape, Tab,
- * or a loss of window focus closes it.
+ * Opens a card menu at the place, closing any other. `fill` puts the choices in before
+ * the menu is placed, so that it can be kept inside the window. The next press or
+ * secondary click outside it, Escape, Tab, or a loss of window focus closes it.
  */
 export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: HTMLElement) => void): HTMLElement {
   closeCardMenu();
@@ -103,7 +102,7 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
     };
     const act = keys[event.key];
     if (!act) return;
-    // Escape must close only the menu, never leave the book behind it.
+    // The menu's own keys end here: arrows must not also scroll the desk behind it.
     event.preventDefault();
     event.stopPropagation();
     act();

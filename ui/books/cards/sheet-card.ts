@@ -76,7 +76,8 @@ export function sheetCard(options: SheetCardOptions): HTMLElement {
     card.style.width = `${width}px`;
     card.style.height = `${height}px`;
     card.setAttribute('aria-label', 'Sheet');
-    if (ids[0] !== undefined) card.append(previewBox(options, ids[0]));
+    // A paper that holds no sheet still shows as a sheet, waiting with its "…".
+    card.append(ids[0] !== undefined ? previewBox(options, ids[0]) : previewBox({ ...options, loadPreview: () => {} }, ''));
   } else {
     withClasses(card, 'sheet-card sheet-card--stack', options.stackClass);
     card.dataset.sheetId = ids[0]!;
