@@ -2,6 +2,11 @@
 // A view draws into the main element from the props and reports through the callbacks;
 // it may return a function that undoes what it installed outside its element (window
 // listeners, timers), which runs before the next render of the screen.
+import { renderBoundView } from '../bound';
+import { renderCut } from '../cut';
+import { renderJournal, renderTitlePage } from '../journal';
+import { sheetTextLoader } from '../sheet-text';
+import { renderUnsorted } from '../unsorted';
 import { spaceTitle } from './spaces';
 import type { BookScreenProps, BookSpace } from './types';
 
@@ -29,10 +34,16 @@ function viewOnItsWay(main: HTMLElement, props: BookScreenProps): void {
 
 export const SPACE_VIEWS: Record<BookSpace, SpaceView> = {
   material: { surface: 'desk', render: viewOnItsWay },
-  journal: { surface: 'desk', render: viewOnItsWay },
-  spark: { surface: 'panel', render: viewOnItsWay },
-  manuscript: { surface: 'desk', render: viewOnItsWay },
+  journal: { surface: 'desk', render: (main, props) => renderJournal(main, props.book, props.callbacks) },
+  spark: { surface: 'panel', render: (main, props) => renderTitlePage(main, props.book, props.callbacks) },
+  manuscript: {
+    surface: 'desk',
+    render: (main, props) => renderUnsorted(main, props.book, sheetTextLoader(props.store, props.book.book.folderName), props.callbacks),
+  },
   structure: { surface: 'desk', render: viewOnItsWay },
-  bound: { surface: 'panel', render: viewOnItsWay },
-  cut: { surface: 'desk', render: viewOnItsWay },
+  bound: {
+    surface: 'panel',
+    render: (main, props) => renderBoundView(main, props.book, sheetTextLoader(props.store, props.book.book.folderName), props.callbacks).stop,
+  },
+  cut: { surface: 'desk', render: (main, props) => renderCut(main, props.cutList, props.callbacks) },
 };
