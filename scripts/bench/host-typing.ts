@@ -14,7 +14,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { Keys, hostBinary, newSession, startDriver, type KeyAction, type Session } from '../../tests/host/webdriver';
+import { Keys, hostBinary, newSession, startDriver, waitFor, type KeyAction, type Session } from '../../tests/host/webdriver';
 
 const args = process.argv.slice(2);
 const binaryArg = args.find((a) => a.startsWith('--binary='));
@@ -59,18 +59,7 @@ const INSTRUMENT = `
   requestAnimationFrame(frame);
 `;
 
-async function waitFor<T>(session: Session, script: string, accept: (value: T) => boolean, timeoutMs = 30_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  let last: T | undefined;
-  while (Date.now() < deadline) {
-    last = await session.executeSync<T>(script).catch(() => undefined as T);
-    if (last !== undefined && accept(last)) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${script}: last ${JSON.stringify(last)}`);
-}
-
-const machineReady = (session: Session) => waitFor<number>(session, "return document.querySelectorAll('.typewriter .field-scale__tick').length", (n) => n === 83);
+const machineReady = (session: Session) => waitFor<number>(session, "return document.querySelectorAll('.typewriter .field-scale__tick').length", (n) => n === 83, 30_000);
 
 /** Keys at 15 per second through the driver: letters and spaces, a carriage return every `line` keys. */
 function pacedKeys(count: number, line: number): KeyAction[] {
