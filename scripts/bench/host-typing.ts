@@ -14,6 +14,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { X11Display, screenPng } from './host-x11';
 import { Keys, hostBinary, newSession, startDriver, waitFor, type KeyAction, type Session } from '../../tests/host/webdriver';
 
 const args = process.argv.slice(2);
@@ -148,6 +149,19 @@ async function emptyPage(session: Session): Promise<void> {
     }, true);`);
 }
 
+/** BENCH_SHOTS=<folder> keeps pictures of the full sheet, taken off the display itself. */
+async function picture(session: Session, name: string): Promise<void> {
+  const folder = process.env.BENCH_SHOTS;
+  if (!folder) return;
+  const rect = await session.windowRect();
+  const display = await X11Display.open();
+  try {
+    writeFileSync(path.join(folder, name), await screenPng(display, rect.x, rect.y, rect.width, rect.height));
+  } finally {
+    display.close();
+  }
+}
+
 function quantile(sorted: number[], q: number): number {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!;
 }
@@ -190,9 +204,9 @@ try {
     await sleep(500);
     const filled = await fillSheet(session);
     await sleep(1000);
-    if (process.env.BENCH_SHOTS) writeFileSync(path.join(process.env.BENCH_SHOTS, 'host-typing-full-before.png'), await session.screenshot());
+    await picture(session, 'host-typing-full-before.png');
     const full = await typePhase(session, perLine);
-    if (process.env.BENCH_SHOTS) writeFileSync(path.join(process.env.BENCH_SHOTS, 'host-typing-full-after.png'), await session.screenshot());
+    await picture(session, 'host-typing-full-after.png');
     await emptyPage(session);
     await sleep(500);
     const floor = await typePhase(session, perLine);
