@@ -19,10 +19,11 @@
 // Run: node scripts/bench/run.mjs scripts/bench/host-start.ts [rounds, default 8] [--compare=<other build of folioloom>]
 // (BENCH_SHOTS=<folder> also saves a picture of every window 6 s after its start)
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { hostBinary } from '../../tests/host/webdriver';
+import { memoryOf, processTree } from './host-process';
 import { X11Display, screenPng } from './host-x11';
 
 const args = process.argv.slice(2);
@@ -81,48 +82,6 @@ async function startXServer(): Promise<{ display: string; stop(): Promise<void> 
     };
   }
   throw new Error('no free display number for Xvfb');
-}
-
-/** The process and every process started under it, by walking the parent links in /proc. */
-function processTree(root: number): number[] {
-  const children = new Map<number, number[]>();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      const list = children.get(parent) ?? [];
-      list.push(Number(name));
-      children.set(parent, list);
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  const tree: number[] = [];
-  const visit = (pid: number): void => {
-    tree.push(pid);
-    for (const child of children.get(pid) ?? []) visit(child);
-  };
-  visit(root);
-  return tree;
-}
-
-function memoryOf(root: number): { pssMiB: number; processes: number; threads: number } {
-  let pssKiB = 0;
-  let threads = 0;
-  let processes = 0;
-  for (const pid of processTree(root)) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      pssKiB += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-      threads += Number(/^Threads:\s+(\d+)/m.exec(status)?.[1] ?? 0);
-      processes++;
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  return { pssMiB: pssKiB / 1024, processes, threads };
 }
 
 async function stopTree(child: ChildProcess): Promise<void> {

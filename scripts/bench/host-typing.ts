@@ -8,12 +8,14 @@
 // Three phases in one run: an empty sheet (the machine as it starts), a sheet already holding
 // 3,000 characters (filled through the machine's own key handling with wider margins in live
 // mode, without spaces so that each is a glyph, leaving four empty lines in the middle to type on), and the floor: the same window
-// with the machine taken away and a page that only appends a span per key.
+// with the machine taken away and a page that only appends a span per key. The program's PSS
+// (all its processes) is read with the full sheet in the machine.
 //
 // Run: xvfb-run -a -s '-screen 0 1600x1000x24' node scripts/bench/run.mjs scripts/bench/host-typing.ts [keys per phase, default 150] [--binary=<other build of folioloom>]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { memoryOf } from './host-process';
 import { X11Display, screenPng } from './host-x11';
 import { Keys, hostBinary, newSession, startDriver, waitFor, type KeyAction, type Session } from '../../tests/host/webdriver';
 
@@ -207,6 +209,7 @@ try {
     await picture(session, 'host-typing-full-before.png');
     const full = await typePhase(session, perLine);
     await picture(session, 'host-typing-full-after.png');
+    const memory = driver.process.pid ? memoryOf(driver.process.pid, false) : null;
     await emptyPage(session);
     await sleep(500);
     const floor = await typePhase(session, perLine);
@@ -215,6 +218,7 @@ try {
     summarise('empty sheet', empty);
     summarise(`sheet of ${filled} characters`, full);
     summarise('floor (a span per key)', floor);
+    if (memory) console.log(`memory with the full sheet in the machine: PSS ${memory.pssMiB.toFixed(0)} MiB over ${memory.processes} processes and ${memory.threads} threads`);
   } finally {
     await session.delete().catch(() => {});
   }
