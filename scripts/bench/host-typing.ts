@@ -62,7 +62,7 @@ const INSTRUMENT = `
   requestAnimationFrame(frame);
 `;
 
-const machineReady = (session: Session) => waitFor<number>(session, "return document.querySelectorAll('.typewriter .field-scale__tick').length", (n) => n === 83, 30_000);
+const machineReady = (session: Session) => waitFor<number>(session, "return document.querySelectorAll('.typewriter .field-scale__tick').length", (n) => n === 83, 90_000);
 
 /** Keys at 15 per second through the driver: letters and spaces, a carriage return every `line` keys. */
 function pacedKeys(count: number, line: number): KeyAction[] {

@@ -4,6 +4,7 @@
 // itself, so that polling the screen costs a round trip instead of a process per look.
 import { readFileSync } from 'node:fs';
 import { connect, type Socket } from 'node:net';
+import { pngFile } from '../assets/png.mjs';
 
 export interface MappedWindow {
   window: number;
@@ -258,34 +259,20 @@ export class X11Display {
 
 /** A PNG of a rectangle of the screen, for looking at what a run showed. */
 export async function screenPng(x: X11Display, left: number, top: number, width: number, height: number): Promise<Buffer> {
-  const { deflateSync, crc32 } = await import('node:zlib');
-  const raw = Buffer.alloc((width * 3 + 1) * height);
+  const rows = Buffer.alloc((width * 3 + 1) * height);
   // A few rows per request keeps each reply well under the server's request size.
   for (let row = 0; row < height; row += 64) {
-    const rows = Math.min(64, height - row);
-    const pixels = await x.pixels(left, top + row, width, rows);
-    for (let r = 0; r < rows; r++) {
+    const count = Math.min(64, height - row);
+    const pixels = await x.pixels(left, top + row, width, count);
+    for (let r = 0; r < count; r++) {
       const at = (row + r) * (width * 3 + 1);
       for (let c = 0; c < width; c++) {
         const rgb = pixels[r * width + c]!;
-        raw[at + 1 + c * 3] = (rgb >> 16) & 0xff;
-        raw[at + 2 + c * 3] = (rgb >> 8) & 0xff;
-        raw[at + 3 + c * 3] = rgb & 0xff;
+        rows[at + 1 + c * 3] = (rgb >> 16) & 0xff;
+        rows[at + 2 + c * 3] = (rgb >> 8) & 0xff;
+        rows[at + 3 + c * 3] = rgb & 0xff;
       }
     }
   }
-  const chunk = (type: string, data: Buffer): Buffer => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'latin1');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])) >>> 0, 0);
-    return Buffer.concat([head, data, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 2;
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+  return pngFile(width, height, 2, rows);
 }
