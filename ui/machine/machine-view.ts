@@ -98,7 +98,7 @@ export class MachineView {
     this.platen = find(root, 'machine-platen');
     this.knob = find(root, 'platen-knob');
     this.bellHint = find(root, 'bell-callout');
-    this.ink = new InkCanvas(find<HTMLCanvasElement>(root, 'paper-ink'));
+    this.ink = new InkCanvas(find(root, 'paper-ink'));
     this.zone = find(root, 'field-scale__zone');
     this.ticks = find(root, 'field-scale__ticks');
     this.stopLeft = find(root, 'field-scale__stop--l');
@@ -141,7 +141,7 @@ export class MachineView {
     if (this.inkSize !== size) {
       // A new size empties the bitmap: the glyph boxes already on the sheet are drawn again.
       this.inkSize = size;
-      this.ink.resize(this.charWidth * PAGE_COLUMNS, this.pageRows * this.lineHeight);
+      this.ink.resize(this.charWidth * PAGE_COLUMNS, this.pageRows * this.lineHeight, this.lineHeight);
       this.redrawInk();
     }
   }

@@ -13,10 +13,7 @@ export function buildMachineScene(): HTMLDivElement {
   const root = part('machine-root');
 
   const paper = part('paper', { 'aria-label': 'paper', role: 'img' });
-  const ink = document.createElement('canvas');
-  ink.className = 'paper-ink';
-  ink.setAttribute('aria-hidden', 'true');
-  paper.append(part('paper-curve'), part('paper-under'), ink, part('paper-glyphs'), part('page-end-mark'));
+  paper.append(part('paper-curve'), part('paper-under'), part('paper-ink', { 'aria-hidden': 'true' }), part('paper-glyphs'), part('page-end-mark'));
 
   const scale = part('field-scale');
   scale.append(
