@@ -100,7 +100,8 @@ async function concatStyles() {
   const dir = path.join(root, 'assets', 'styles');
   if (!existsSync(dir)) throw new Error('assets/styles is missing');
   const files = (await readdir(dir)).filter((f) => f.endsWith('.css')).sort();
-  const parts = [];
+  const { grainStyles } = await import(path.join(root, 'scripts/assets/grain.mjs'));
+  const parts = [`/* the desk's and the paper's grain (scripts/assets/grain.mjs) */\n${grainStyles()}`];
   for (const f of files) parts.push(`/* ${f} */\n${await readFile(path.join(dir, f), 'utf8')}`);
   await writeFile(path.join(outAssets, 'style.css'), parts.join('\n'));
 }

@@ -1,6 +1,7 @@
 #include "web_setup.hpp"
 
 #include <string>
+#include <system_error>
 
 #include "app_identity.hpp"
 #include "asset_scheme.hpp"
@@ -9,6 +10,21 @@
 namespace fs = std::filesystem;
 
 namespace folioloom::app {
+namespace {
+
+// A DRM render node is how a GPU offers itself to GL. Without one (a virtual display, a
+// machine without graphics drivers) GL is emulated on the CPU, where compositing layers
+// through it costs far more than painting the page directly: shader compilation before the
+// first picture, a GL copy of the whole window per frame and some twenty more threads.
+bool hasGpuRenderNode() {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 GObjectPtr<WebKitWebContext> createWebContext(const AppContext& context, const std::optional<fs::path>& dataDirectory) {
     const std::string cacheDirectory = (fs::path(g_get_user_cache_dir()) / kApplicationId).string();
@@ -32,6 +48,9 @@ WebKitWebView* createHostWebView(WebKitWebContext* context, WebKitUserContentMan
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     // The inspector only while the document comes from a development server.
     webkit_settings_set_enable_developer_extras(settings, appContext.devOrigin.has_value());
+    if (!hasGpuRenderNode()) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     guardNavigation(view, appContext, grant);
     return view;
 }

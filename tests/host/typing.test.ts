@@ -5,20 +5,7 @@ import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Keys, hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor<T>(session: Session, script: string, accept: (value: T) => boolean, timeoutMs = 15_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  let last: T | undefined;
-  while (Date.now() < deadline) {
-    last = await session.executeSync<T>(script).catch(() => undefined as T);
-    if (last !== undefined && accept(last)) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${script}: last ${JSON.stringify(last)}`);
-}
+import { Keys, hostBinary, newSession, startDriver, waitFor, type Driver, type Session } from './webdriver';
 
 const GLYPHS = `return [...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => [g.textContent, Number(g.dataset.row), Number(g.dataset.col)])`;
 

@@ -120,6 +120,18 @@ async function request<T>(baseUrl: string, method: 'GET' | 'POST' | 'DELETE', ro
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/** Runs `script` in the page every 100 ms until its result is accepted; fails with the last result after the timeout. */
+export async function waitFor<T>(session: Session, script: string, accept: (value: T) => boolean, timeoutMs = 15_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let last: T | undefined;
+  while (Date.now() < deadline) {
+    last = await session.executeSync<T>(script).catch(() => undefined as T);
+    if (last !== undefined && accept(last)) return last;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${script}: last ${JSON.stringify(last)}`);
+}
+
 export async function startDriver(options: DriverOptions = {}): Promise<Driver> {
   if (!existsSync(driverBinary)) {
     throw new Error(`${driverBinary} is missing: install the Debian package webkit2gtk-driver`);

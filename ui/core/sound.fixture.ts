@@ -22,6 +22,7 @@ AudioBufferSourceNode.prototype.start = function (this: AudioBufferSourceNode, .
 async function run(): Promise<SoundReport> {
   const engine = new SoundEngine();
   await engine.init();
+  await engine.loaded();
   const samples = await Promise.all(
     SOUND_SAMPLES.map(async (name) => ({
       name,

@@ -115,6 +115,9 @@ function sampleLoader(faults: Partial<Record<SampleName, SampleFault>> = {}, req
   };
 }
 
+/** Starts the mixer straight away instead of after the next painted frame. */
+const now = (start: () => void): void => start();
+
 /** A fixed sequence of "random" numbers, repeated. */
 function sequence(...values: number[]): () => number {
   let i = 0;
@@ -123,8 +126,9 @@ function sequence(...values: number[]): () => number {
 
 async function ready(random: () => number = sequence(0.5), faults: Partial<Record<SampleName, SampleFault>> = {}) {
   const ctx = new RecordingContext();
-  const engine = new SoundEngine({ createContext: () => ctx, loadSample: sampleLoader(faults), random });
+  const engine = new SoundEngine({ createContext: () => ctx, loadSample: sampleLoader(faults), random, defer: now });
   await engine.init();
+  await engine.loaded();
   return { ctx, engine };
 }
 
@@ -145,8 +149,9 @@ describe('init', () => {
   it('connects a master gain of 0.62 to the output and loads all nine samples', async () => {
     const requested: SampleName[] = [];
     const ctx = new RecordingContext();
-    const engine = new SoundEngine({ createContext: () => ctx, loadSample: sampleLoader({}, requested) });
+    const engine = new SoundEngine({ createContext: () => ctx, loadSample: sampleLoader({}, requested), defer: now });
     await engine.init();
+    await engine.loaded();
     expect(engine.master).toBe(ctx.gains[0]);
     expect(ctx.gains[0]!.gain.value).toBe(0.62);
     expect(ctx.gains[0]!.outputs).toEqual([ctx.destination]);
@@ -165,8 +170,44 @@ describe('init', () => {
       pending -= 1;
       return sampleLoader()(name);
     };
-    await new SoundEngine({ createContext: () => ctx, loadSample: slow }).init();
+    const engine = new SoundEngine({ createContext: () => ctx, loadSample: slow, defer: now });
+    await engine.init();
+    await engine.loaded();
     expect(mostAtOnce).toBe(SOUND_SAMPLES.length);
+  });
+
+  it('resolves before the mixer starts; strikes until then are silent, and the volume set meanwhile holds', async () => {
+    const ctx = new RecordingContext();
+    let start: (() => void) | null = null;
+    let made = 0;
+    const engine = new SoundEngine({
+      createContext: () => {
+        made += 1;
+        return ctx;
+      },
+      loadSample: sampleLoader(),
+      defer: (run) => (start = run),
+    });
+    await engine.init();
+    expect(made).toBe(0);
+    engine.setMasterVolume(0.3);
+    engine.playStrike('k');
+    expect(ctx.sources).toHaveLength(0);
+    start!();
+    await engine.loaded();
+    expect(made).toBe(1);
+    expect(ctx.gains[0]!.gain.value).toBe(0.3);
+    engine.playStrike('k');
+    expect(ctx.sources).toHaveLength(2);
+  });
+
+  it('a second init starts nothing more', async () => {
+    let made = 0;
+    const engine = new SoundEngine({ createContext: () => (made++, new RecordingContext()), loadSample: sampleLoader(), defer: now });
+    await engine.init();
+    await engine.init();
+    await engine.loaded();
+    expect(made).toBe(1);
   });
 
   it.each<[string, SampleFault]>([
@@ -186,8 +227,9 @@ describe('init', () => {
     ['no audio output', () => null],
     ['a context that refuses to start', () => { throw new DOMException('no device', 'NotSupportedError'); }],
   ])('with %s every play is silence, not an error', async (_name, createContext) => {
-    const engine = new SoundEngine({ createContext, loadSample: sampleLoader() });
+    const engine = new SoundEngine({ createContext, loadSample: sampleLoader(), defer: now });
     await expect(engine.init()).resolves.toBeUndefined();
+    await expect(engine.loaded()).resolves.toBeUndefined();
     expect(() => {
       engine.playStrike('a');
       engine.playBell();

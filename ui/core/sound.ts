@@ -64,6 +64,23 @@ export interface SoundEngineOptions {
   loadSample: (name: SampleName) => Promise<ArrayBuffer | null>;
   /** Uniform in [0, 1); the platform's by default. */
   random?: () => number;
+  /**
+   * Runs the start of the mixer later, off the path to the first picture: making an audio
+   * context loads the platform's media framework, which on a first run scans its plugins for
+   * a second or more. By default after the next painted frame.
+   */
+  defer?: (start: () => void) => void;
+}
+
+/** Runs `start` once the page has painted the frame after this one, so the first picture is not held up. */
+export function afterNextPaint(start: () => void): void {
+  if (typeof requestAnimationFrame !== 'function') {
+    setTimeout(start, 0);
+    return;
+  }
+  // The second frame callback comes once the first frame is on screen; the task after it
+  // leaves that frame's own work done.
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(start, 0)));
 }
 
 /** The platform's audio output at interactive latency, or null where there is none. */
@@ -97,20 +114,42 @@ export class SoundEngine {
   readonly #createContext: () => SoundContext | null;
   readonly #loadSample: (name: SampleName) => Promise<ArrayBuffer | null>;
   readonly #random: () => number;
+  readonly #defer: (start: () => void) => void;
+  /** The volume asked for before the master existed, applied when it is made. */
+  #volume = DEFAULT_MASTER_VOLUME;
+  #loading: Promise<void> | null = null;
 
   constructor(options: SoundEngineOptions = { createContext: createBrowserAudioContext, loadSample: fetchSoundSample }) {
     this.#createContext = options.createContext;
     this.#loadSample = options.loadSample;
     this.#random = options.random ?? Math.random;
+    this.#defer = options.defer ?? afterNextPaint;
   }
 
-  async init(): Promise<void> {
+  /**
+   * Starts the mixer and the loading of the samples, and resolves at once: the machine is
+   * ready for keys before it can sound, and strikes made before their sample is decoded are
+   * silent rather than late. `loaded` tells when everything has finished or failed.
+   */
+  init(): Promise<void> {
+    if (!this.#loading) {
+      this.#loading = new Promise<void>((resolve) => this.#defer(resolve)).then(() => this.#start());
+    }
+    return Promise.resolve();
+  }
+
+  /** Completes when the mixer has started (or could not) and every sample has loaded or failed; before `init`, at once. */
+  loaded(): Promise<void> {
+    return this.#loading ?? Promise.resolve();
+  }
+
+  async #start(): Promise<void> {
     let ctx: SoundContext | null = null;
     try {
       ctx = this.#createContext();
       if (!ctx) return;
       const master = ctx.createGain();
-      master.gain.value = DEFAULT_MASTER_VOLUME;
+      master.gain.value = this.#volume;
       master.connect(ctx.destination);
       this.ctx = ctx;
       this.master = master;
@@ -134,8 +173,9 @@ export class SoundEngine {
   }
 
   setMasterVolume(volume: number): void {
-    if (!this.master || !Number.isFinite(volume)) return;
-    this.master.gain.value = Math.min(1, Math.max(0, volume));
+    if (!Number.isFinite(volume)) return;
+    this.#volume = Math.min(1, Math.max(0, volume));
+    if (this.master) this.master.gain.value = this.#volume;
   }
 
   ensureRunning(): void {

@@ -77,23 +77,27 @@ export interface GlyphMetrics {
 }
 
 /**
- * Where to anchor a centred glyph drawn with its own rotation about its origin, so that it
- * lands where the cell's box would put it: translated by (dx, dy), then turned by rot about
- * the centre of the box. The rows are drawn at their own top, so y is from the row's top.
+ * Where a glyph's origin (the left end of its advance on the baseline) lands when the glyph is
+ * drawn as the cell's box would put it: translated by (dx, dy), then turned by rot about the
+ * centre of the box. The glyph turns about this point. The rows are drawn at their own top, so
+ * y is from the row's top.
  */
-export function glyphAnchor(col: number, strike: { dx: number; dy: number; rot: number }, metrics: GlyphMetrics): { x: number; y: number } {
+export function glyphOrigin(col: number, strike: { dx: number; dy: number; rot: number }, metrics: GlyphMetrics): { x: number; y: number } {
   const centreX = (col + 0.5) * metrics.charWidth;
   const centreY = GLYPH_LINE_BOX_PX / 2;
-  // The unturned origin (left end of the glyph on the baseline), seen from the centre.
+  // The unturned origin, seen from the centre.
   const fromCentreX = -metrics.advance / 2;
   const fromCentreY = metrics.baseline - centreY;
   const angle = (strike.rot * Math.PI) / 180;
   const cos = Math.cos(angle);
   const sin = Math.sin(angle);
-  const originX = centreX + strike.dx + fromCentreX * cos - fromCentreY * sin;
-  const originY = centreY + strike.dy + fromCentreX * sin + fromCentreY * cos;
-  // The glyph is drawn centred on its anchor, so the anchor is half an advance right of the origin.
-  return { x: originX + metrics.advance / 2, y: originY };
+  return { x: centreX + strike.dx + fromCentreX * cos - fromCentreY * sin, y: centreY + strike.dy + fromCentreX * sin + fromCentreY * cos };
+}
+
+/** Where to anchor the same glyph drawn centred: half an advance right of its origin. */
+export function glyphAnchor(col: number, strike: { dx: number; dy: number; rot: number }, metrics: GlyphMetrics): { x: number; y: number } {
+  const origin = glyphOrigin(col, strike, metrics);
+  return { x: origin.x + metrics.advance / 2, y: origin.y };
 }
 
 /** Writes a number with three decimals and a unit, as the glyph boxes carry their offsets. */

@@ -18,6 +18,7 @@ import {
 } from './geometry';
 import type { Strike, TypewriterEngine } from '../core';
 import { DEFAULT_GLYPH_METRICS, makeGlyphBox, makeMeasureProbe, makeRowStrip } from './glyph';
+import { InkCanvas } from './ink-canvas';
 
 /** What the view reads of the engine. */
 export type ShownMachine = CarriagePosition & Pick<TypewriterEngine, 'row' | 'sheet' | 'isLoose'>;
@@ -72,6 +73,7 @@ export class MachineView {
   anim: Animation | null = null;
   carriageAnims: Animation[] = [];
 
+  private readonly ink: InkCanvas;
   private readonly zone: HTMLElement;
   private readonly ticks: HTMLElement;
   private readonly stopLeft: HTMLElement;
@@ -96,6 +98,7 @@ export class MachineView {
     this.platen = find(root, 'machine-platen');
     this.knob = find(root, 'platen-knob');
     this.bellHint = find(root, 'bell-callout');
+    this.ink = new InkCanvas(find(root, 'paper-ink'));
     this.zone = find(root, 'field-scale__zone');
     this.ticks = find(root, 'field-scale__ticks');
     this.stopLeft = find(root, 'field-scale__stop--l');
@@ -112,6 +115,7 @@ export class MachineView {
       const { probe, read } = makeMeasureProbe(char);
       this.glyphs.append(probe);
       const measured = read();
+      if (face === null) this.ink.takeFace(probe);
       probe.remove();
       if (Number.isFinite(measured.width)) widest = Math.max(widest, measured.width);
       // The first probe is the face's own capital, the one its monospaced cell is made for.
@@ -133,7 +137,32 @@ export class MachineView {
     this.setStyle(this.paper, 'height', `${this.pageRows * this.lineHeight}px`);
     this.setStyle(this.endMark, 'top', `${Math.max(0, this.pageRows - 3) * this.lineHeight}px`);
     this.ticks.replaceChildren();
+    const size = `${this.charWidth * PAGE_COLUMNS}x${this.pageRows * this.lineHeight}`;
+    if (this.inkSize !== size) {
+      // A new size empties the bitmap: the glyph boxes already on the sheet are drawn again.
+      this.inkSize = size;
+      this.ink.resize(this.charWidth * PAGE_COLUMNS, this.pageRows * this.lineHeight, this.lineHeight);
+      this.redrawInk();
+    }
   }
+
+  private inkSize = '';
+
+  /** Draws every glyph box of the layer into the ink bitmap, oldest first. */
+  private redrawInk(): void {
+    this.ink.clear();
+    const metrics = this.glyphMetrics();
+    for (const strip of this.glyphs.children) {
+      if (!(strip instanceof SVGSVGElement)) continue;
+      for (const box of strip.children) {
+        const drawn = this.drawn.get(box);
+        if (drawn) this.ink.draw(box as SVGTextElement, drawn.col, drawn.row * this.lineHeight, drawn.strike, metrics);
+      }
+    }
+  }
+
+  /** The strike each glyph box shows, for drawing it into the bitmap again. */
+  private readonly drawn = new WeakMap<Element, { row: number; col: number; strike: Strike }>();
 
   glyphMetrics(): GlyphMetrics {
     return { charWidth: this.charWidth, baseline: this.glyphBaseline, advance: this.glyphAdvance };
@@ -144,7 +173,10 @@ export class MachineView {
   }
 
   addStrike(row: number, col: number, strike: Strike): void {
-    this.rowStrip(row).append(this.makeGlyph(row, col, strike));
+    const box = this.makeGlyph(row, col, strike);
+    this.rowStrip(row).append(box);
+    this.drawn.set(box, { row, col, strike });
+    this.ink.draw(box, col, row * this.lineHeight, strike, this.glyphMetrics());
   }
 
   /**
@@ -163,6 +195,7 @@ export class MachineView {
   rebuild(engine: ShownMachine): void {
     this.glyphs.replaceChildren();
     if (!engine.hasPaper) {
+      this.ink.clear();
       this.paper.classList.add('paper--out');
       this.applyTransform(engine, false);
       return;
@@ -171,9 +204,14 @@ export class MachineView {
     const fragment = document.createDocumentFragment();
     for (const cell of engine.sheet.entries()) {
       const strip = this.rowStrip(cell.row, fragment);
-      for (const strike of cell.strikes) strip.append(this.makeGlyph(cell.row, cell.col, strike));
+      for (const strike of cell.strikes) {
+        const box = this.makeGlyph(cell.row, cell.col, strike);
+        this.drawn.set(box, { row: cell.row, col: cell.col, strike });
+        strip.append(box);
+      }
     }
     this.glyphs.append(fragment);
+    this.redrawInk();
     this.applyTransform(engine, false);
     this.endMarkToggle(engine.isLoose());
     this.layoutChrome(engine);

@@ -13,7 +13,7 @@ export function buildMachineScene(): HTMLDivElement {
   const root = part('machine-root');
 
   const paper = part('paper', { 'aria-label': 'paper', role: 'img' });
-  paper.append(part('paper-curve'), part('paper-under'), part('paper-glyphs'), part('page-end-mark'));
+  paper.append(part('paper-curve'), part('paper-under'), part('paper-ink', { 'aria-hidden': 'true' }), part('paper-glyphs'), part('page-end-mark'));
 
   const scale = part('field-scale');
   scale.append(
