@@ -116,7 +116,9 @@ describe('fonts and their style sheet', () => {
   it('writes every served font path', async () => {
     for (const p of SERVED_FONT_PATHS) expect((await stat(servedFile(p))).size, p).toBeGreaterThan(1000);
     expect(SERVED_FONT_PATHS).toContain('/assets/fonts/PTMono-Regular.ttf');
-    expect(await readFile(path.join(assets, 'Tinos-Regular.ttf'))).toEqual(await readFile(path.join(assets, 'fonts', 'Tinos-Regular.ttf')));
+    // Buffer.equals: a deep equality walks a megabyte byte by byte and takes seconds.
+    const pdfFont = await readFile(path.join(assets, 'Tinos-Regular.ttf'));
+    expect(pdfFont.equals(await readFile(path.join(assets, 'fonts', 'Tinos-Regular.ttf')))).toBe(true);
   });
 
   it('points every @font-face at a written file whose real format matches its extension and format hint', async () => {
