@@ -13,6 +13,7 @@
 #include "app_data_dir.hpp"
 #include "app_identity.hpp"
 #include "automation.hpp"
+#include "close_guard.hpp"
 #include "command_router.hpp"
 #include "embedded_assets.hpp"
 #include "glib_ptr.hpp"
@@ -66,6 +67,7 @@ public:
         registerFileAccessService(router_, state_);
         registerDialogService(router_, scripts_, state_, windows_);
         registerUrlOpenerService(router_, scripts_, grant_, windows_);
+        if (automationRequested(workspace::processEnvironment())) registerAutomationHooks(router_, windows_);
     }
 
     void registerWorkspace() { registerWorkspaceCommands(router_); }
@@ -106,6 +108,7 @@ private:
     CommandRouter router_;
     PageScripts scripts_;
     WindowRegistry windows_;
+    QuitOnSignals signals_{windows_};
     GObjectPtr<WebKitWebContext> webContext_;
     GObjectPtr<WebKitUserContentManager> contentManager_;
     AutomationViewFactory automationFactory_;

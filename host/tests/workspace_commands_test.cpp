@@ -163,6 +163,54 @@ TEST_F(WorkspaceCommands, WriteOverAnExistingFileKeepsItsIdentity) {
     EXPECT_EQ(readBytes(root / "notes-link.md"), "new text");
 }
 
+TEST_F(WorkspaceCommands, AppendAddsToTheEndAndCreatesWhatIsMissing) {
+    struct Step {
+        const char* rel;
+        const char* contents;
+        const char* fileAfter;
+    };
+    const Step steps[] = {
+        {"Книга/.clattern/ops.jsonl", "{\"op\":1}\n", "{\"op\":1}\n"},
+        {"Книга/.clattern/ops.jsonl", "{\"op\":2}\n", "{\"op\":1}\n{\"op\":2}\n"},
+        {"Книга/.clattern/ops.jsonl", "", "{\"op\":1}\n{\"op\":2}\n"},
+        {"./Книга//.clattern/ops.jsonl", "торн", "{\"op\":1}\n{\"op\":2}\nторн"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.rel);
+        EXPECT_EQ(runOk("ws_append", writing(step.rel, step.contents)), Json(nullptr));
+        EXPECT_EQ(readBytes(root / "Книга" / ".clattern" / "ops.jsonl"), step.fileAfter);
+    }
+    EXPECT_EQ(runOk("ws_list", at("Книга/.clattern")).dump(), R"([{"name":"ops.jsonl","is_dir":false}])");
+}
+
+TEST_F(WorkspaceCommands, AppendFollowsThePathRule) {
+    TempFolder outside;
+    writeBytes(outside / "log.jsonl", "theirs\n");
+    fs::create_directories(root / "folder");
+    fs::create_directory_symlink(outside.path(), root / "out");
+    fs::create_symlink(outside / "log.jsonl", root / "log-link.jsonl");
+    struct Case {
+        const char* rel;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"../log.jsonl", ws::kPathEscapesWorkspace},
+        {"/log.jsonl", ws::kInvalidPathComponent},
+        {"out/log.jsonl", ws::kPathEscapesWorkspace},
+        {"log-link.jsonl", ws::kPathEscapesWorkspace},
+        {"", "Invalid argument (os error 22)"},
+        {"./.", "Invalid argument (os error 22)"},
+        {"folder", "Is a directory (os error 21)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rel);
+        EXPECT_EQ(runError("ws_append", writing(c.rel, "mine\n")), c.error);
+    }
+    EXPECT_EQ(readBytes(outside / "log.jsonl"), "theirs\n");
+    EXPECT_EQ(runOk("ws_list", at("")).dump(),
+              R"([{"name":"folder","is_dir":true},{"name":"log-link.jsonl","is_dir":false},{"name":"out","is_dir":false}])");
+}
+
 TEST_F(WorkspaceCommands, ListsByUtf8BytesAndReportsLinksAsFiles) {
     TempFolder outside;
     for (const char* name : {"alpha", "Рукопись", "Zeta", "_Архив"}) fs::create_directories(root / name);
@@ -272,6 +320,8 @@ TEST(WorkspaceArguments, TheFirstMissingOrNonStringKeyIsNamed) {
         {"ws_write", R"({"root": "/tmp/x"})", "rel"},
         {"ws_write", R"({"root": "/tmp/x", "rel": "a"})", "contents"},
         {"ws_write", R"({"root": "/tmp/x", "rel": "a", "contents": null})", "contents"},
+        {"ws_append", R"({"root": "/tmp/x", "contents": "a"})", "rel"},
+        {"ws_append", R"({"root": "/tmp/x", "rel": "a", "contents": 5})", "contents"},
         {"ws_list", R"(null)", "root"},
         {"ws_exists", R"({"root": "/tmp/x", "rel": ["a"]})", "rel"},
         {"ws_mkdir", R"({"root": "/tmp/x"})", "rel"},

@@ -44,6 +44,12 @@ TEST(WsRunner, AnswersOneLinePerCommandAndExitsZero) {
     EXPECT_EQ(written.out, "{\"ok\":true,\"value\":null}\n");
     EXPECT_EQ(written.status, 0);
 
+    const Json append{{"root", root}, {"rel", "ops.jsonl"}, {"contents", "{}\n"}};
+    EXPECT_EQ(runRunner("ws_append", append.dump(), temp).out, "{\"ok\":true,\"value\":null}\n");
+    EXPECT_EQ(runRunner("ws_append", append.dump(), temp).out, "{\"ok\":true,\"value\":null}\n");
+    EXPECT_EQ(runRunner("ws_read", Json{{"root", root}, {"rel", "ops.jsonl"}}.dump(), temp).out,
+              "{\"ok\":true,\"value\":\"{}\\n{}\\n\"}\n");
+
     const RunResult refused = runRunner("ws_read", Json{{"root", root}, {"rel", "../x"}}.dump(), temp);
     EXPECT_EQ(refused.out, "{\"ok\":false,\"error\":\"path escapes workspace\"}\n");
     EXPECT_EQ(refused.status, 0);

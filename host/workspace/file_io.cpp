@@ -73,11 +73,12 @@ std::string readUtf8File(const fs::path& path) {
     return bytes;
 }
 
-void writeFileDurably(const fs::path& path, std::string_view bytes) {
-    FileDescriptor file = openOrThrow(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+namespace {
+
+void writeAll(int fd, std::string_view bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (count < 0) {
             if (errno == EINTR) continue;
             throwSystemError(errno);
@@ -85,8 +86,25 @@ void writeFileDurably(const fs::path& path, std::string_view bytes) {
         if (count == 0) throw WorkspaceError(kIncompleteWrite);
         written += static_cast<std::size_t>(count);
     }
+}
+
+void syncAndClose(FileDescriptor& file) {
     if (::fsync(file.get()) != 0) throwSystemError(errno);
     if (file.release_and_close() != 0 && errno != EINTR) throwSystemError(errno);
+}
+
+}  // namespace
+
+void writeFileDurably(const fs::path& path, std::string_view bytes) {
+    FileDescriptor file = openOrThrow(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    writeAll(file.get(), bytes);
+    syncAndClose(file);
+}
+
+void appendFileDurably(const fs::path& path, std::string_view bytes) {
+    FileDescriptor file = openOrThrow(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0666);
+    writeAll(file.get(), bytes);
+    syncAndClose(file);
 }
 
 void requestFlush(const fs::path& path) noexcept {

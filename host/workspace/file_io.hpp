@@ -17,6 +17,10 @@ std::string readUtf8File(const std::filesystem::path& path);
 // flushes to the disk and closes.
 void writeFileDurably(const std::filesystem::path& path, std::string_view bytes);
 
+// Adds bytes at the end of the file (created when missing) without
+// following a link at its name, and flushes the file to the disk.
+void appendFileDurably(const std::filesystem::path& path, std::string_view bytes);
+
 // Asks the disk to flush a file that is already written; failures are ignored.
 void requestFlush(const std::filesystem::path& path) noexcept;
 

@@ -45,6 +45,18 @@ Json wsWrite(const Call& call) {
     return nullptr;
 }
 
+// Adds to a log; the reader ignores a torn last line, so no temporary file.
+Json wsAppend(const Call& call) {
+    const std::string root = call.arg("root");
+    const std::string rel = call.arg("rel");
+    const std::string contents = call.arg("contents");
+    const fs::path target = resolveWorkspacePath(root, rel);
+    if (target == resolveWorkspacePath(root, "")) throwSystemError(EINVAL);
+    createDirectories(target.parent_path());
+    appendFileDurably(target, contents);
+    return nullptr;
+}
+
 Json wsList(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
@@ -149,9 +161,10 @@ Json ciWorkspaceRootCommand(const Call& call) {
 
 using Handler = Json (*)(const Call&);
 
-constexpr std::array<std::pair<std::string_view, Handler>, 10> kCommands{{
+constexpr std::array<std::pair<std::string_view, Handler>, 11> kCommands{{
     {"ws_read", wsRead},
     {"ws_write", wsWrite},
+    {"ws_append", wsAppend},
     {"ws_list", wsList},
     {"ws_exists", wsExists},
     {"ws_mkdir", wsMkdir},
