@@ -192,12 +192,23 @@ export async function seedWorkspace(page: Page, folder: string, books: SeededBoo
   );
 }
 
-/** The program opened on a remembered workspace with one book, gone straight to the typewriter from "Continue typing". */
-export async function openTypewriter(browser: Browser, viewport = { width: 1280, height: 800 }): Promise<AppPage> {
+/**
+ * The program opened on a remembered workspace with one book (by default an empty one),
+ * gone straight to the typewriter from "Continue typing". A build that opens on the
+ * typewriter by itself (an older one, for comparisons) is simply taken as it opens.
+ */
+export async function openTypewriter(browser: Browser, viewport = { width: 1280, height: 800 }, book: SeededBook = { title: 'Test book' }): Promise<AppPage> {
   const opened = await openPage(browser, '/__blank', { viewport });
-  await seedWorkspace(opened.page, `typewriter-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`, [{ title: 'Test book' }]);
+  await seedWorkspace(opened.page, `typewriter-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`, [book]);
   await opened.page.goto('http://localhost:4173/');
-  await opened.page.getByRole('button', { name: 'To the typewriter' }).click();
+  await opened.page.waitForFunction(
+    () => document.body.classList.contains('typewriter-screen') || [...document.querySelectorAll('button')].some((b) => b.textContent === 'To the typewriter'),
+    null,
+    { timeout: 60_000 },
+  );
+  if (!(await opened.page.evaluate(() => document.body.classList.contains('typewriter-screen')))) {
+    await opened.page.getByRole('button', { name: 'To the typewriter' }).click();
+  }
   await opened.page.waitForSelector('body.typewriter-screen .typewriter .field-scale__tick');
   return opened;
 }

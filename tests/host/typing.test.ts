@@ -6,19 +6,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { Keys, hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor<T>(session: Session, script: string, accept: (value: T) => boolean, timeoutMs = 15_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  let last: T | undefined;
-  while (Date.now() < deadline) {
-    last = await session.executeSync<T>(script).catch(() => undefined as T);
-    if (last !== undefined && accept(last)) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${script}: last ${JSON.stringify(last)}`);
-}
+import { createBook, toTypewriter, waitFor } from './app-support';
 
 const GLYPHS = `return [...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => [g.textContent, Number(g.dataset.row), Number(g.dataset.col)])`;
 
@@ -36,6 +24,9 @@ describe('typing in the host window', () => {
     });
     session = await newSession(driver);
     await session.waitForDocument();
+    // the typewriter as a writer reaches it: a new book, then "To the typewriter"
+    await createBook(session, 'Letters');
+    await toTypewriter(session);
     await waitFor<number>(session, "return document.querySelectorAll('.typewriter .field-scale__tick').length", (n) => n === 83);
   });
 
