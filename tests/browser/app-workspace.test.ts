@@ -106,10 +106,14 @@ describe('a writer in the browser', () => {
     await context.close();
   });
 
-  it('files the written sheet when Insert puts a blank one in', async () => {
+  it('tells on the library why an empty title makes no book, and files the written sheet when Insert puts a blank one in', async () => {
     const folder = freshFolder();
     const { context, page } = await openApp(browser, folder);
     await chooseFolder(page);
+    await page.keyboard.press('Control+n');
+    await page.getByRole('button', { name: 'Create' }).click();
+    expect(await statusText(page)).toBe('|Enter a book title.');
+    await page.keyboard.press('Escape');
     await createBook(page, 'Drafts');
     await toTypewriter(page);
     await typeOnMachine(page, 'Kept, not replaced');
