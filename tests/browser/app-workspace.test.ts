@@ -164,6 +164,22 @@ describe('bad folders and a second window', () => {
     await context.close();
   });
 
+  it('shows the overlay when a book cannot be made, and opens nothing', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    // a file where the book's folder would go
+    await writeWorkspaceFile(page, folder, 'Blocked', 'a file of the writer');
+    await page.keyboard.press('Control+n');
+    await page.getByRole('textbox', { name: 'Book title' }).fill('Blocked');
+    await page.getByRole('button', { name: 'Create' }).click();
+    await page.getByText('Could not save or read').waitFor();
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+    expect(await page.getByText('What shall we type today?').count()).toBe(1);
+    expect(await readWorkspaceFile(page, folder, 'Blocked')).toBe('a file of the writer');
+    await context.close();
+  });
+
   it('keeps the text in the machine when the folder is deleted while typing, and says so', async () => {
     const folder = freshFolder();
     const { context, page } = await openApp(browser, folder);

@@ -157,6 +157,8 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     machine.panels.hideBothPanels();
     machine.setHintShown(countEntry(ctx.entryStorage) <= HINT_ENTRIES);
     machine.relayoutMachine();
+    // an empty batch brings the word counter, the scale and the page-end mark to this sheet
+    dispatch([]);
     machine.setTexts(panelBookName(open.book), sessionCrumbs(open.structure, scene));
     machine.refreshPanel();
     ctx.status(entryMessage(options));
