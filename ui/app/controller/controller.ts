@@ -306,15 +306,11 @@ export async function startApplication(doc: Document = document): Promise<Contro
 
   /** The book with its structure, for a card; null when it does not load. */
   const loadForCard = async (store: LibraryStore, id: string): Promise<LoadedBook | null> => {
-    // a card is no reason to move the automatic save's pending marker to another book
-    const active = store.activeBookFolder;
     try {
       const open = await store.loadBook(id);
       return open ? { book: open.book, structure: open.structure } : null;
     } catch {
       return null;
-    } finally {
-      store.activeBookFolder = active;
     }
   };
 
