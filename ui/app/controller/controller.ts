@@ -42,6 +42,8 @@ export const NO_FOLDER_SELECTED = 'No folder selected (cancelled, or the browser
 export const NO_FOLDER_ACCESS = 'No folder access. Click Choose folder\u2026 again and allow file edits.';
 export const ACCESS_RESTORED = 'Access restored, save retried.';
 export const SAVED = 'Saved';
+/** How often typing without a store asks for the workspace folder again. */
+const RECONNECT_MS = 15_000;
 
 /** Performance marks the benchmarks read: when each screen was first there for the writer. */
 export const MARKS = {
@@ -92,7 +94,10 @@ export async function startApplication(doc: Document = document): Promise<Contro
     ejectAndFeed: () => void session?.ejectAndFeed(),
     insert: () => void session?.insertPaper(),
     leave: () => void session?.leaveTypewriter(),
-    markDirty: () => state.store?.markDirty(),
+    markDirty: () => {
+      if (state.store) state.store.markDirty();
+      else reconnect();
+    },
   };
   const machine = await createTypewriterScreen(machineHost, hooks);
   const statusLine = createStatusLine({ tape: machine.statusLabel });
@@ -107,6 +112,20 @@ export async function startApplication(doc: Document = document): Promise<Contro
   let opening: Promise<LibraryStore> | null = null;
 
   const status = (text: string): void => statusLine.show(text);
+
+  /**
+   * Typing goes on after the store was dropped (another window took the folder): now and
+   * then the folder is asked for again, which saves everything once it is free and shows
+   * the overlay again while it is not.
+   */
+  let lastReconnect = 0;
+  const reconnect = (): void => {
+    if (!state.openBook || !state.workspaceRoot || Date.now() - lastReconnect < RECONNECT_MS) return;
+    lastReconnect = Date.now();
+    void ensureStore()
+      .then((store) => store.markDirty())
+      .catch(() => undefined);
+  };
 
   const switchScreen = (screen: Screen): void => {
     const wasTypewriter = state.screen === 'typewriter' && machine.isShown();
