@@ -148,6 +148,13 @@ describe('a writer in the host window', () => {
     expect(typedBeforeKill).toBeGreaterThan(8000);
     expect(text?.startsWith(`paused ${stream.slice(0, 15)}`)).toBe(true);
     app = await startApp({ dataHome, workspace });
+    // a kill in the middle of a save is told at the next opening; the writer reads it and goes on
+    await sleep(1500);
+    const told = await app.session.executeSync<string | null>("return document.querySelector('.storage-error__message')?.textContent ?? null");
+    if (told !== null) {
+      expect(told).toBe('Typing on: unfinished save \u2014 check .clattern/checksums.json and history/ops.jsonl');
+      await clickText(app.session, 'button', 'OK');
+    }
     await toTypewriter(app.session);
     expect(await machineText(app.session)).toBe(text);
   });
