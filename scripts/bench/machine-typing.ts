@@ -4,16 +4,28 @@
 // 2. 20 keys per second for 30 seconds: the longest task on the page's main thread,
 //    read from a Chromium trace, and the key-to-glyph time at that pace;
 // 3. the floor of this browser on this machine: the same measure on an empty page whose
-//    only work per key is to append a span and lay it out, typed back to back and paced.
-// Run: node scripts/build-ui.mjs && node scripts/bench/run.mjs scripts/bench/machine-typing.ts [paced seconds] [burst characters]
-import { launchChromium, openPage } from '../../tests/support/browser';
+//    only work per key is to append a span and lay it out, typed back to back and paced;
+// 4. with --autosave: 20 keys per second on a book of 1,000 typed sheets, whose automatic
+//    save (the sheet in the machine, the book's records, its statistics over every sheet
+//    and the Markdown mirror) runs every 5 s meanwhile: the same figures, and how many
+//    saves ran.
+// The typewriter is reached as a writer reaches it, from "Continue typing" on a remembered
+// workspace; an older build that opens on the typewriter by itself is taken as it opens,
+// so FOLIOLOOM_REPO=<other checkout> measures that checkout's build the same way.
+// Run: node scripts/build-ui.mjs && node scripts/bench/run.mjs scripts/bench/machine-typing.ts [paced seconds] [burst characters] [--autosave]
+import type { Page } from 'playwright-core';
+import { launchChromium } from '../../tests/support/browser';
+import { openTypewriter } from '../../tests/browser/app-support';
 
 const TEXT =
   'It was a bright cold day in April, and the clocks were striking thirteen. Winston Smith, his chin ' +
   'nuzzled into his breast in an effort to escape the vile wind, slipped quickly through the glass doors ';
 const LINE = 62;
-const PACED_SECONDS = Number(process.argv[2] ?? 30);
-const BURST_KEYS = Number(process.argv[3] ?? 3000);
+const numbers = process.argv.slice(2).filter((arg) => !arg.startsWith('--'));
+const PACED_SECONDS = Number(numbers[0] ?? 30);
+const BURST_KEYS = Number(numbers[1] ?? 3000);
+const AUTOSAVE = process.argv.includes('--autosave');
+const AUTOSAVE_SHEETS = 1000;
 
 function summarise(name: string, times: number[]): void {
   const sorted = [...times].sort((a, b) => a - b);
@@ -63,10 +75,8 @@ async function measureFloor(browser: Awaited<ReturnType<typeof launchChromium>>,
   await page.close();
 }
 
-const browser = await launchChromium();
-try {
-  const { page } = await openPage(browser, '/', { viewport: { width: 1440, height: 900 } });
-  await page.waitForSelector('.typewriter .field-scale__tick');
+/** Reports each key's time from its event to its glyph laid out, from inside the page. */
+async function instrument(page: Page): Promise<void> {
   // Registered after the machine's own key handler, so it runs once the glyph is added.
   // The new glyph is reported by a mutation observer, whose callback runs at the microtask
   // checkpoint right after the machine's listener returns: counting glyphs through a live
@@ -107,19 +117,11 @@ try {
     Object.assign(window, { benchLatencies: latencies, benchHandling: handling, benchLayouts: layouts });
   });
 
-  const burst = keys(BURST_KEYS + BURST_KEYS / LINE);
-  let struck = 0;
-  for (const key of burst) {
-    await page.keyboard.press(key);
-    if (key !== 'Enter' && key !== 'Space') struck++;
-  }
-  const burstTimes: number[] = await page.evaluate(() => (window as any).benchLatencies.splice(0));
-  console.log(`typed ${burst.length} keys (${struck} glyph strikes, sheets ejected at the bottom), ${await page.$$eval('.glyph', (g) => g.length)} glyphs on the sheet now`);
-  summarise('key event to glyph laid out', burstTimes);
-  summarise('  of which handling and layout', await page.evaluate(() => (window as any).benchHandling.splice(0)));
-  summarise('  of which style and layout', await page.evaluate(() => (window as any).benchLayouts.splice(0)));
+}
 
-  const paced = keys(PACED_SECONDS * 20);
+/** Keys at 20 per second under a trace: latencies and the main thread's longest tasks. */
+async function pacedRun(browser: Awaited<ReturnType<typeof launchChromium>>, page: Page, seconds: number, label: string): Promise<void> {
+  const paced = keys(seconds * 20);
   // Only the task events: the timeline categories cost the page enough to show in the latencies.
   const categories = process.env.BENCH_DETAIL ? ['toplevel', 'v8', 'devtools.timeline', 'disabled-by-default-devtools.timeline'] : ['toplevel'];
   await browser.startTracing(page, { categories });
@@ -149,14 +151,52 @@ try {
       console.log(`task ${((task.tdur ?? 0) / 1000).toFixed(1)} ms at ${(((task.ts ?? 0) - firstTask) / 1e6).toFixed(1)} s: ${inside.map((e) => `${e.name} ${((e.dur ?? 0) / 1000).toFixed(1)}`).join(', ')}`);
     }
   }
-  console.log(`paced typing: ${paced.length} keys at 20 per second over ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  console.log(`${label}: ${paced.length} keys at 20 per second over ${((Date.now() - started) / 1000).toFixed(1)} s`);
   summarise('key event to glyph laid out (paced)', pacedTimes);
   summarise('  of which handling and layout', await page.evaluate(() => (window as any).benchHandling.splice(0)));
   summarise('  of which style and layout', await page.evaluate(() => (window as any).benchLayouts.splice(0)));
   console.log(`main-thread tasks: ${tasks.length}; longest ${tasks[0]?.toFixed(3)} ms; next ${tasks.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${tasks.filter((t) => t > 16).length}`);
   const work = taskWork.reduce((sum, t) => sum + t, 0);
   console.log(`  by thread time: longest ${taskWork[0]?.toFixed(3)} ms; next ${taskWork.slice(1, 5).map((t) => t.toFixed(2)).join(', ')} ms; over 16 ms: ${taskWork.filter((t) => t > 16).length}; ${(work / paced.length).toFixed(2)} ms of main-thread work per key`);
+}
+
+const browser = await launchChromium();
+try {
+  const { page } = await openTypewriter(browser, { width: 1440, height: 900 });
+  await instrument(page);
+
+  const burst = keys(BURST_KEYS + BURST_KEYS / LINE);
+  let struck = 0;
+  for (const key of burst) {
+    await page.keyboard.press(key);
+    if (key !== 'Enter' && key !== 'Space') struck++;
+  }
+  const burstTimes: number[] = await page.evaluate(() => (window as any).benchLatencies.splice(0));
+  console.log(`typed ${burst.length} keys (${struck} glyph strikes, sheets ejected at the bottom), ${await page.$$eval('.glyph', (g) => g.length)} glyphs on the sheet now`);
+  summarise('key event to glyph laid out', burstTimes);
+  summarise('  of which handling and layout', await page.evaluate(() => (window as any).benchHandling.splice(0)));
+  summarise('  of which style and layout', await page.evaluate(() => (window as any).benchLayouts.splice(0)));
+
+  await pacedRun(browser, page, PACED_SECONDS, 'paced typing');
   await measureFloor(browser, 300);
+
+  if (AUTOSAVE) {
+    const lines = Array.from({ length: 10 }, (_, i) => `${i} The quick brown fox jumps over the lazy dog and keeps running`);
+    const seedStart = Date.now();
+    const big = await openTypewriter(browser, { width: 1440, height: 900 }, { title: 'Big book', sheets: Array.from({ length: AUTOSAVE_SHEETS }, () => lines) });
+    console.log(`book of ${AUTOSAVE_SHEETS} sheets laid out and opened to the typewriter in ${((Date.now() - seedStart) / 1000).toFixed(1)} s`);
+    await instrument(big.page);
+    // every automatic save ends by showing "Saved": count them
+    await big.page.evaluate(() => {
+      const label = document.querySelector('.tw-status')!;
+      (window as any).benchSaves = 0;
+      new MutationObserver(() => {
+        if (label.textContent === 'Saved') (window as any).benchSaves++;
+      }).observe(label, { childList: true, characterData: true, subtree: true });
+    });
+    await pacedRun(browser, big.page, PACED_SECONDS, `paced typing on a ${AUTOSAVE_SHEETS}-sheet book, saved automatically meanwhile`);
+    console.log(`automatic saves during the paced typing: ${await big.page.evaluate(() => (window as any).benchSaves)}`);
+  }
 } finally {
   await browser.close();
 }

@@ -1,9 +1,10 @@
-// The whole document as it opens onto the typewriter: keys, panels, settings dialog,
-// zoom and relayout, driven through real keyboard and mouse input.
+// The typewriter screen as the writer reaches it from the library: keys, panels,
+// settings dialog, zoom and relayout, driven through real keyboard and mouse input.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { strikeJitter } from '../../ui/core';
-import { launchChromium, openPage } from '../support/browser';
+import { launchChromium } from '../support/browser';
+import { openTypewriter } from './app-support';
 
 const W = 1280;
 const H = 800;
@@ -19,8 +20,7 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  ({ context, page } = await openPage(browser, '/', { viewport: { width: W, height: H } }));
-  await page.waitForSelector('.typewriter .field-scale__tick');
+  ({ context, page } = await openTypewriter(browser, { width: W, height: H }));
 });
 afterEach(async () => {
   await context?.close();

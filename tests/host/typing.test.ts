@@ -5,7 +5,8 @@ import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Keys, hostBinary, newSession, startDriver, waitFor, type Driver, type Session } from './webdriver';
+import { Keys, hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
+import { createBook, toTypewriter, waitFor } from './app-support';
 
 const GLYPHS = `return [...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => [g.textContent, Number(g.dataset.row), Number(g.dataset.col)])`;
 
@@ -23,6 +24,9 @@ describe('typing in the host window', () => {
     });
     session = await newSession(driver);
     await session.waitForDocument();
+    // the typewriter as a writer reaches it: a new book, then "To the typewriter"
+    await createBook(session, 'Letters');
+    await toTypewriter(session);
     await waitFor<number>(session, "return document.querySelectorAll('.typewriter .field-scale__tick').length", (n) => n === 83);
   });
 

@@ -121,7 +121,12 @@ async function request<T>(baseUrl: string, method: 'GET' | 'POST' | 'DELETE', ro
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Runs `script` in the page every 100 ms until its result is accepted; fails with the last result after the timeout. */
-export async function waitFor<T>(session: Session, script: string, accept: (value: T) => boolean, timeoutMs = 15_000): Promise<T> {
+export async function waitFor<T>(
+  session: Session,
+  script: string,
+  accept: (value: T) => boolean = (value) => Boolean(value),
+  timeoutMs = 15_000,
+): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   let last: T | undefined;
   while (Date.now() < deadline) {

@@ -1,6 +1,5 @@
-// The document's main script. Until books and the library arrive, the document opens
-// straight onto the typewriter with a fresh sheet in the machine. A failure to start
-// rejects this module's evaluation, which the loader shows to the writer.
-import { startTypewriterScreen } from './typewriter/typewriter-screen';
+// The document's main script: the application starts once the document has loaded. A
+// failure to start rejects this module's evaluation, which the loader shows to the writer.
+import { startApplication } from './controller/controller';
 
-await startTypewriterScreen(document.getElementById('app') ?? document.body);
+await startApplication(document);

@@ -23,6 +23,8 @@ export interface CutRestoreOutcome {
   cutList: CutEntry[];
   /** Sheets back in the book, in the order their entries were given. */
   restoredSheetIds: string[];
+  /** The stack the restored sheets form (several sheets), or null. */
+  restoredStackId: string | null;
   deskChanged: boolean;
   orderChanged: boolean;
 }
@@ -72,8 +74,9 @@ export async function restoreCuts(context: CutRestoreContext, entryIds: readonly
 
   const restoredSheetIds: string[] = [];
   let orderChanged = false;
+  const restoredStackId = sheetEntries.length >= 2 ? newId() : null;
   if (sheetEntries.length > 0) {
-    const stackId = sheetEntries.length >= 2 ? newId() : null;
+    const stackId = restoredStackId;
     for (const { sheet } of sheetEntries) {
       await store.saveSheet(folder, { ...sheet, stackId });
       restoredSheetIds.push(sheet.id);
@@ -87,5 +90,5 @@ export async function restoreCuts(context: CutRestoreContext, entryIds: readonly
     for (const { entryId } of sheetEntries) await store.removeCut(folder, entryId);
   }
 
-  return { cutList: await store.loadCut(folder), restoredSheetIds, deskChanged, orderChanged };
+  return { cutList: await store.loadCut(folder), restoredSheetIds, restoredStackId, deskChanged, orderChanged };
 }

@@ -58,6 +58,9 @@ export function buildTopPanel(): Pick<PanelElements, 'top' | 'bookName' | 'crumb
   const top = el('header', 'tw-panel tw-panel--top');
   top.setAttribute('aria-label', 'typewriter panel');
   const left = el('div', 'tw-top__left');
+  const back = button('leave', '', 'tw-back');
+  back.append(el('span', 'tw-back__arrow', '\u2190'), document.createTextNode(' Set manuscript aside'));
+  left.append(back);
   const centre = el('div', 'tw-top__centre');
   const bookName = el('span', 'tw-top__book');
   const crumbs = el('span', 'tw-top__crumbs');

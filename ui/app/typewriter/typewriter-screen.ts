@@ -1,6 +1,7 @@
-// The typewriter screen as the document opens onto it: a fresh sheet in the machine,
-// the keys, the knob and the panels bound to the one engine, and the dispatch that
-// turns every batch of engine events into sound and motion.
+// The typewriter screen: the machine, its keys, the knob and the panels bound to the one
+// engine, and the dispatch that turns every batch of engine events into sound and
+// motion. What happens to the sheets (filing, feeding, leaving) is the session's: the
+// screen hands those actions to the hooks it is given.
 import {
   DEFAULT_MACHINE_SETTINGS,
   SoundEngine,
@@ -40,7 +41,19 @@ import {
 } from './settings-dialog';
 
 export const ENTRY_COUNTER_KEY = 'cl.hudSessions';
-const HINT_ENTRIES = 3;
+export const HINT_ENTRIES = 3;
+
+/** What the session does for the screen's paper and back actions. */
+export interface TypewriterHooks {
+  /** "Eject", and the automatic eject at the bottom of the sheet. */
+  ejectAndFeed(): void;
+  /** "Insert". */
+  insert(): void;
+  /** "← Set manuscript aside". */
+  leave(): void;
+  /** After every batch of engine events. */
+  markDirty(): void;
+}
 
 export interface TypewriterScreen {
   readonly screen: HTMLElement;
@@ -49,15 +62,22 @@ export interface TypewriterScreen {
   readonly sound: SoundEngine;
   readonly settings: MachineSettings;
   readonly panels: PanelVisibility;
+  /** The top panel's tape label, where the status line shows on this screen. */
+  readonly statusLabel: HTMLElement;
+  isShown(): boolean;
+  /** Shows the screen (body class, panels hidden) or hides it. */
+  setShown(shown: boolean): void;
+  setTexts(bookName: string, crumbs: string): void;
+  setHintShown(shown: boolean): void;
   dispatchEngineEvents(events: readonly EngineEvent[]): void;
   relayoutMachine(): void;
-  ejectAndFeed(): void;
+  autoEject(): void;
   refreshPanel(): void;
   openSettingsDialog(): void;
-  setStatus(text: string): void;
 }
 
-function countEntry(storage: Storage | null): number {
+/** Adds one to the stored count of typewriter entries and returns it. */
+export function countEntry(storage: Pick<Storage, 'getItem' | 'setItem'> | null): number {
   let count = 0;
   try {
     const stored = Number.parseInt(storage?.getItem(ENTRY_COUNTER_KEY) ?? '0', 10);
@@ -75,7 +95,7 @@ async function startSound(sound: SoundEngine): Promise<void> {
   await Promise.race([sound.init(), new Promise<void>((resolve) => setTimeout(resolve, 4000))]);
 }
 
-export async function startTypewriterScreen(container: HTMLElement): Promise<TypewriterScreen> {
+export async function createTypewriterScreen(container: HTMLElement, hooks: TypewriterHooks): Promise<TypewriterScreen> {
   const storage = browserLocalStorage();
 
   // The screen is built before anything is measured, so that the fonts load for it.
@@ -87,6 +107,8 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
   const hint = buildFirstRunHint();
   const dialog = buildSettingsDialog();
   screen.append(scene, top.top, bottom, hint, dialog.dialog);
+  // Laid out but unseen until measured: the page's cell size comes from the real fonts.
+  screen.style.visibility = 'hidden';
   container.append(screen);
 
   const settings = loadMachineSettings(DEFAULT_MACHINE_SETTINGS, storage);
@@ -107,17 +129,13 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
   await view.measure();
   engine.setPageRows(view.pageRows);
   view.applyZoom(settings.machineZoom);
+  screen.hidden = true;
+  screen.style.visibility = '';
 
-  let shown = true;
-  let ejecting = false;
+  let shown = false;
   const isTypewriterShown = (): boolean => shown;
 
   const panels = createPanelVisibility({ top: top.top, bottom, isActive: isTypewriterShown });
-
-  const setStatus = (text: string): void => {
-    top.status.textContent = text;
-    top.status.hidden = text === '';
-  };
 
   const refreshPanel = (): void => {
     renderPanelState(bottom, {
@@ -129,7 +147,8 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
       ribbonSelectable: (color) => ribbonSelectable(engine, color),
     });
     if (!shown) {
-      setStatus('');
+      top.status.textContent = '';
+      top.status.hidden = true;
       document.body.classList.remove('typewriter-screen');
       panels.hideBothPanels();
     }
@@ -148,6 +167,7 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
     },
     isTypewriterShown,
     autoEject: () => autoEject(),
+    markDirty: () => hooks.markDirty(),
     requestFrame: (callback) => requestAnimationFrame(callback),
   });
   const dispatchEngineEvents = machineDispatch.dispatch;
@@ -158,22 +178,8 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
     if (shown) machineDispatch.redraw();
   };
 
-  const ejectAndFeed = (): void => {
-    if (ejecting) return;
-    const ejected = engine.ejectPaper();
-    if (!ejected) return;
-    ejecting = true;
-    try {
-      // No book is open yet, so the sheet is not filed: a fresh one simply goes in.
-      dispatchEngineEvents(ejected.events);
-      dispatchEngineEvents(engine.insertPaper());
-    } finally {
-      ejecting = false;
-    }
-  };
-
   const autoEject = (): void => {
-    if (shown && engine.hasPaper && engine.pastBottom()) ejectAndFeed();
+    if (shown && engine.hasPaper && engine.pastBottom()) hooks.ejectAndFeed();
   };
 
   const openSettingsDialog = (): void => {
@@ -233,8 +239,9 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
     'print-mode': togglePrintMode,
     'zoom-in': () => changeZoom(1),
     'zoom-out': () => changeZoom(-1),
-    insert: () => dispatchEngineEvents(engine.insertPaper()),
-    eject: ejectAndFeed,
+    leave: () => hooks.leave(),
+    insert: () => hooks.insert(),
+    eject: () => hooks.ejectAndFeed(),
     'margin-release': () => dispatchEngineEvents(engine.releaseMargin()),
     spacing: (control) => {
       const value = Number(control.dataset.value);
@@ -268,28 +275,16 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
   bindMachineKeys(machineKeyHandlers({ engine, sound, dispatch: (events) => dispatchEngineEvents(events), isTypewriterShown }));
   installTypewriterFocus(screen);
 
-  window.addEventListener('pointerdown', () => sound.ensureRunning(), true);
-  window.addEventListener('keydown', (event) => {
-    const target = event.target instanceof Element ? event.target : null;
-    if (target?.closest('input, textarea, select, dialog, [contenteditable="true"]')) return;
-    sound.ensureRunning();
-    if (event.key === 'Escape' && shown) {
-      event.preventDefault();
-      panels.toggleTopPanel();
-    }
-  });
   window.addEventListener('resize', () => {
     if (shown) relayoutMachine();
   });
 
-  // Entering the typewriter: a fresh sheet stands in the machine at the first typing line.
-  document.body.classList.add('typewriter-screen');
-  panels.hideBothPanels();
-  hint.hidden = countEntry(storage) > HINT_ENTRIES;
-  top.bookName.textContent = 'Untitled';
-  top.crumbs.textContent = '\u00b7 Probe';
-  relayoutMachine();
-  refreshPanel();
+  const setShown = (next: boolean): void => {
+    shown = next;
+    screen.hidden = !next;
+    document.body.classList.toggle('typewriter-screen', next);
+    panels.hideBothPanels();
+  };
 
   return {
     screen,
@@ -298,11 +293,20 @@ export async function startTypewriterScreen(container: HTMLElement): Promise<Typ
     sound,
     settings,
     panels,
+    statusLabel: top.status,
+    isShown: isTypewriterShown,
+    setShown,
+    setTexts: (bookName, crumbs) => {
+      top.bookName.textContent = bookName;
+      top.crumbs.textContent = crumbs;
+    },
+    setHintShown: (visible) => {
+      hint.hidden = !visible;
+    },
     dispatchEngineEvents: (events) => dispatchEngineEvents(events),
     relayoutMachine,
-    ejectAndFeed,
+    autoEject,
     refreshPanel,
     openSettingsDialog,
-    setStatus,
   };
 }

@@ -1,0 +1,221 @@
+// The whole program in headless Chromium on a real folder (the origin's private file
+// system): first start, a book made, two sheets typed and filed, the book left and
+// found again after a restart; saving before the page goes; and what the writer sees
+// when the folder's files are bad or another window holds the folder.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium } from '../support/browser';
+import { clickPanel, machineText, openApp, readWorkspaceFile, sheetTexts, typeOnMachine, writeWorkspaceFile } from './app-support';
+
+let browser: Browser;
+
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+let folders = 0;
+const freshFolder = () => `books-${Date.now()}-${folders++}`;
+
+async function chooseFolder(page: Page): Promise<void> {
+  await page.getByText('Where should your books live?').waitFor();
+  await page.getByRole('button', { name: 'Choose folder…' }).click();
+  await page.getByRole('button', { name: 'Continue' }).click();
+  await page.getByText('What shall we type today?').waitFor();
+}
+
+async function createBook(page: Page, title: string): Promise<void> {
+  await page.keyboard.press('Control+n');
+  await page.getByRole('textbox', { name: 'Book title' }).fill(title);
+  await page.getByRole('button', { name: 'Create' }).click();
+  await page.getByRole('button', { name: 'To the typewriter' }).waitFor();
+}
+
+async function toTypewriter(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'To the typewriter' }).click();
+  await page.waitForFunction(() => document.body.classList.contains('typewriter-screen'));
+}
+
+const statusText = (page: Page) =>
+  page.evaluate(() => [document.querySelector('.tw-status'), document.querySelector('.status-strip')].map((node) => (node as HTMLElement | null)?.hidden ? '' : node?.textContent ?? '').join('|'));
+
+describe('a writer in the browser', () => {
+  it('chooses a folder, makes a book, types two sheets, sets them aside and finds them after a restart', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    const go = page.getByRole('button', { name: 'Continue' });
+    await page.getByText('No folder selected').waitFor();
+    expect(await go.isDisabled()).toBe(true);
+    await chooseFolder(page);
+    expect(await page.getByText('0 manuscripts in the library · 0 sheets').count()).toBe(1);
+
+    await createBook(page, 'The Lighthouse');
+    await toTypewriter(page);
+    expect(await statusText(page)).toContain('Eject — the sheet goes to Unsorted. Set aside — the same.');
+    await typeOnMachine(page, 'First sheet of the keeper');
+    await clickPanel(page, 'eject');
+    await page.waitForFunction(() => document.querySelectorAll('.paper-glyphs .glyph').length === 0);
+    await typeOnMachine(page, 'Second sheet\nof the lamp');
+    await clickPanel(page, 'leave');
+    await page.waitForFunction(() => !document.body.classList.contains('typewriter-screen'));
+    expect(await page.locator('.book-top__title').inputValue()).toBe('The Lighthouse');
+
+    // both sheets are in Unsorted, on disk
+    const order = JSON.parse((await readWorkspaceFile(page, folder, 'The Lighthouse/.clattern/order.json'))!) as { unsorted: string[] };
+    expect(order.unsorted).toHaveLength(2);
+    expect((await sheetTexts(page, folder, 'The Lighthouse')).sort()).toEqual(['First sheet of the keeper', 'Second sheet\nof the lamp']);
+
+    await page.keyboard.press('Escape');
+    await page.getByText('What shall we type today?').waitFor();
+    expect(await page.getByText('1 manuscripts in the library · 2 sheets').count()).toBe(1);
+
+    // a restart: the page is opened again on the remembered folder
+    await page.close();
+    const again = await openApp(browser, folder, context);
+    await again.page.getByText('Continue typing').waitFor();
+    await again.page.getByRole('button', { name: 'To the typewriter' }).click();
+    await again.page.waitForFunction(() => document.body.classList.contains('typewriter-screen'));
+    await again.page.waitForFunction(() => document.querySelectorAll('.paper-glyphs .glyph').length > 0);
+    expect(await machineText(again.page)).toBe('Second sheet\nof the lamp');
+
+    // and search finds the first sheet's words
+    await again.page.keyboard.press('Control+k');
+    await again.page.getByPlaceholder('Find a spark, note, scene, or text…').fill('keeper');
+    await again.page.getByRole('button', { name: /The Lighthouse Sheet · First sheet of the keeper/ }).waitFor();
+    await context.close();
+  });
+
+  it('saves the sheet in the machine when asked before the page goes, and finds it on the next start', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    await createBook(page, 'Notes');
+    await toTypewriter(page);
+    await typeOnMachine(page, 'Typed just before closing');
+    expect(await page.evaluate(() => window.folioloomBeforeClose!())).toBe(true);
+    expect(await sheetTexts(page, folder, 'Notes')).toEqual(['Typed just before closing']);
+    expect(await readWorkspaceFile(page, folder, '.folioloom-lock.json')).toBeNull();
+    await page.close();
+    const again = await openApp(browser, folder, context);
+    await again.page.getByRole('button', { name: 'To the typewriter' }).click();
+    await again.page.waitForFunction(() => document.querySelectorAll('.paper-glyphs .glyph').length > 0);
+    expect(await machineText(again.page)).toBe('Typed just before closing');
+    await context.close();
+  });
+
+  it('tells on the library why an empty title makes no book, and files the written sheet when Insert puts a blank one in', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    await page.keyboard.press('Control+n');
+    await page.getByRole('button', { name: 'Create' }).click();
+    expect(await statusText(page)).toBe('|Enter a book title.');
+    await page.keyboard.press('Escape');
+    await createBook(page, 'Drafts');
+    await toTypewriter(page);
+    await typeOnMachine(page, 'Kept, not replaced');
+    await clickPanel(page, 'insert');
+    await page.waitForFunction(() => document.querySelectorAll('.paper-glyphs .glyph').length === 0);
+    await page.waitForFunction(() => document.querySelector('.tw-status')?.textContent === 'Saved', null, { timeout: 5000 }).catch(() => undefined);
+    const order = JSON.parse((await readWorkspaceFile(page, folder, 'Drafts/.clattern/order.json'))!) as { unsorted: string[] };
+    expect(order.unsorted).toHaveLength(1);
+    expect(await sheetTexts(page, folder, 'Drafts')).toContain('Kept, not replaced');
+    await context.close();
+  });
+});
+
+describe('bad folders and a second window', () => {
+  it.each([
+    { file: 'library.json', contents: '{"format": 5, "books": [', message: 'file is corrupt and is not valid JSON' },
+    { file: 'library.json', contents: '{"format": 5}', message: 'library.json is corrupt: no book list' },
+  ])('shows the overlay for $message and leaves $file as it was', async ({ file, contents, message }) => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    await writeWorkspaceFile(page, folder, file, contents);
+    await page.reload();
+    await page.getByText('Could not save or read').waitFor();
+    expect(await page.locator('.storage-error__message').textContent()).toBe(message);
+    expect(await page.locator('.storage-error__path').textContent()).toBe(file);
+    expect(await page.getByText('Text in memory is kept. Fix folder access and try again.').count()).toBe(1);
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+    await page.getByText('Where should your books live?').waitFor();
+    expect(await readWorkspaceFile(page, folder, file)).toBe(contents);
+    await context.close();
+  });
+
+  it('does not open a book whose record is corrupt, and does not write over it', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    await createBook(page, 'Broken');
+    await page.keyboard.press('Escape');
+    await page.getByText('What shall we type today?').waitFor();
+    await writeWorkspaceFile(page, folder, 'Broken/.clattern/structure.json', '[{"id": ');
+    await page.locator('.lib-folder').first().click();
+    await page.getByText('Could not save or read').waitFor();
+    expect(await page.locator('.storage-error__path').textContent()).toBe('Broken/.clattern/structure.json');
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+    expect(await page.getByText('What shall we type today?').count()).toBe(1);
+    expect(await readWorkspaceFile(page, folder, 'Broken/.clattern/structure.json')).toBe('[{"id": ');
+    await context.close();
+  });
+
+  it('shows the overlay when a book cannot be made, and opens nothing', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    // a file where the book's folder would go
+    await writeWorkspaceFile(page, folder, 'Blocked', 'a file of the writer');
+    await page.keyboard.press('Control+n');
+    await page.getByRole('textbox', { name: 'Book title' }).fill('Blocked');
+    await page.getByRole('button', { name: 'Create' }).click();
+    await page.getByText('Could not save or read').waitFor();
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+    expect(await page.getByText('What shall we type today?').count()).toBe(1);
+    expect(await readWorkspaceFile(page, folder, 'Blocked')).toBe('a file of the writer');
+    await context.close();
+  });
+
+  it('keeps the text in the machine when the folder is deleted while typing, and says so', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    await createBook(page, 'Gone');
+    await toTypewriter(page);
+    // a file being written at that moment holds the folder: the removal is tried again, as a person would
+    await page.evaluate(async (name) => {
+      for (let attempt = 0; ; attempt++) {
+        try {
+          return await (await navigator.storage.getDirectory()).removeEntry(name, { recursive: true });
+        } catch (failure) {
+          if (attempt > 50) throw failure;
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      }
+    }, folder);
+    await typeOnMachine(page, 'Still here');
+    await page.getByText('Could not save or read').waitFor({ timeout: 10_000 });
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+    expect(await machineText(page)).toBe('Still here');
+    await context.close();
+  });
+
+  it('refuses a second window on the same folder while the first one works in it', async () => {
+    const folder = freshFolder();
+    const first = await openApp(browser, folder);
+    await chooseFolder(first.page);
+    const second = await openApp(browser, folder, first.context);
+    await second.page.getByText('Could not save or read').waitFor({ timeout: 15_000 });
+    expect(await second.page.locator('.storage-error__message').textContent()).toBe(
+      'This workspace folder is open in another folioloom window. Close it there, then try again.',
+    );
+    // the first window goes on working in the folder
+    await createBook(first.page, 'Mine');
+    expect(await readWorkspaceFile(first.page, folder, 'Mine/.clattern/project.json')).not.toBeNull();
+    await first.context.close();
+  });
+});

@@ -1,0 +1,160 @@
+// The real folioloom window for the program's end-to-end suites: started through
+// WebKitWebDriver in automation mode on a data folder and a workspace of the test's own,
+// and driven as a writer would, through keys and clicks.
+import { readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import { Keys, newSession, startDriver, waitFor, type Driver, type Session } from './webdriver';
+
+export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export interface HostApp {
+  driver: Driver;
+  session: Session;
+  /** The host process the driver started. */
+  pid: number;
+  stop(): Promise<void>;
+}
+
+/** The children of a process, from the kernel's own list. */
+function childrenOf(pid: number): number[] {
+  try {
+    return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+async function hostChild(driverPid: number): Promise<number> {
+  for (let attempt = 0; attempt < 50; attempt++) {
+    const found = childrenOf(driverPid).find((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'folioloom';
+      } catch {
+        return false;
+      }
+    });
+    if (found) return found;
+    await sleep(100);
+  }
+  throw new Error(`no folioloom process below the driver ${driverPid}`);
+}
+
+export function isRunning(pid: number): boolean {
+  try {
+    return !readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1]!.startsWith('Z');
+  } catch {
+    return false;
+  }
+}
+
+export async function startApp(options: { dataHome: string; workspace?: string }): Promise<HostApp> {
+  const env: Record<string, string> = { FOLIOLOOM_CI: '1', XDG_DATA_HOME: options.dataHome };
+  if (options.workspace) env.FOLIOLOOM_CI_WORKSPACE = options.workspace;
+  const driver = await startDriver({ env });
+  const session = await newSession(driver);
+  await session.waitForDocument();
+  const pid = await hostChild(driver.process.pid ?? 0);
+  return {
+    driver,
+    session,
+    pid,
+    async stop() {
+      await session.delete().catch(() => {});
+      await driver.stop();
+    },
+  };
+}
+
+export { waitFor };
+
+/**
+ * Waits until an element of the selector with exactly this text is on screen, and clicks
+ * it through WebDriver; when a render replaced it in between, the new one is found again.
+ */
+export async function clickText(session: Session, selector: string, text: string): Promise<void> {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await markAndClick(session, selector, text);
+      return;
+    } catch (error) {
+      if (attempt >= 3 || !/no such element|stale element/.test(String(error))) throw error;
+    }
+  }
+}
+
+async function markAndClick(session: Session, selector: string, text: string): Promise<void> {
+  await waitFor<boolean>(
+    session,
+    `const target = [...document.querySelectorAll(${JSON.stringify(selector)})].find((n) => n.offsetParent !== null && n.textContent.trim() === ${JSON.stringify(text)});
+     document.querySelectorAll('[data-test-target]').forEach((n) => n.removeAttribute('data-test-target'));
+     if (target) target.setAttribute('data-test-target', '');
+     return !!target;`,
+  );
+  await session.click(await session.findElement('[data-test-target]'));
+}
+
+export const onTypewriter = (session: Session) => waitFor<boolean>(session, "return document.body.classList.contains('typewriter-screen') && !!document.querySelector('.typewriter .field-scale__tick')");
+
+export const machineText = (session: Session) =>
+  session.executeSync<string>(`
+    const rows = new Map();
+    for (const glyph of document.querySelectorAll('.paper-glyphs .glyph')) {
+      const row = rows.get(Number(glyph.dataset.row)) ?? [];
+      row[Number(glyph.dataset.col)] = glyph.textContent;
+      rows.set(Number(glyph.dataset.row), row);
+    }
+    return [...rows.entries()].sort((a, b) => a[0] - b[0]).map(([, chars]) => Array.from(chars, (c) => c ?? ' ').join('').trim()).join('\\n');`);
+
+export async function press(session: Session, key: string, times = 1): Promise<void> {
+  const actions = [];
+  for (let i = 0; i < times; i++) actions.push({ type: 'keyDown' as const, value: key }, { type: 'keyUp' as const, value: key });
+  await session.pressKeys(actions);
+}
+
+export async function pressCtrl(session: Session, key: string): Promise<void> {
+  await session.pressKeys([
+    { type: 'keyDown', value: Keys.Control },
+    { type: 'keyDown', value: key },
+    { type: 'keyUp', value: key },
+    { type: 'keyUp', value: Keys.Control },
+  ]);
+}
+
+/** Library → a new book through Ctrl+N → its book screen. */
+export async function createBook(session: Session, title: string): Promise<void> {
+  await waitFor(session, "return !!document.querySelector('.lib-heading')");
+  await pressCtrl(session, 'n');
+  const field = await session.findElement('.ol-new-book input');
+  await session.sendKeys(field, `${title}${Keys.Enter}`);
+  await waitFor(session, "return !!document.querySelector('.book-top__title')");
+}
+
+/** The book screen's or the continue card's "To the typewriter". */
+export async function toTypewriter(session: Session): Promise<void> {
+  await clickText(session, 'button', 'To the typewriter');
+  await onTypewriter(session);
+}
+
+/** Every sheet's text in a book folder, read from the records on disk. */
+export function sheetTextsOnDisk(workspace: string, book: string): string[] {
+  const dir = path.join(workspace, book, '.clattern', 'sheets');
+  let names: string[] = [];
+  try {
+    names = readdirSync(dir).filter((name) => name.endsWith('.json'));
+  } catch {
+    return [];
+  }
+  return names.map((name) => {
+    const record = JSON.parse(readFileSync(path.join(dir, name), 'utf8')) as { sheet: { cells: { row: number; col: number; strikes: { char: string }[] }[] } };
+    const rows = new Map<number, string[]>();
+    for (const cell of record.sheet.cells) {
+      const row = rows.get(cell.row) ?? [];
+      row[cell.col] = cell.strikes.at(-1)?.char ?? ' ';
+      rows.set(cell.row, row);
+    }
+    return [...rows.entries()]
+      .sort((a, b) => a[0] - b[0])
+      .map(([, chars]) => Array.from(chars, (c) => c ?? ' ').join('').trim())
+      .join('\n');
+  });
+}

@@ -1,0 +1,224 @@
+// A writer in the real window under Xvfb: the first start asks for a folder; the
+// automation workspace opens on the library; a book is made, two sheets are typed,
+// ejected and set aside, and found again after leaving the book, after closing the
+// window and after the host is killed.
+import { mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { existsSync } from 'node:fs';
+import { hostBinary, Keys, type Session } from './webdriver';
+import {
+  clickText,
+  createBook,
+  isRunning,
+  machineText,
+  press,
+  sheetTextsOnDisk,
+  sleep,
+  startApp,
+  toTypewriter,
+  waitFor,
+  type HostApp,
+} from './app-support';
+
+const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-writer-'));
+let runs = 0;
+let app: HostApp | null = null;
+
+function fresh(): { dataHome: string; workspace: string } {
+  runs++;
+  return { dataHome: path.join(temp, `data-${runs}`), workspace: path.join(temp, `workspace-${runs}`) };
+}
+
+async function stopApp(): Promise<void> {
+  await app?.stop();
+  app = null;
+}
+
+async function waitForExit(pid: number, timeoutMs = 10_000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (isRunning(pid)) {
+    if (Date.now() > deadline) throw new Error(`host ${pid} still runs`);
+    await sleep(50);
+  }
+}
+
+/** Carriage returns until the sheet passes the bottom and is ejected. */
+async function ejectByReturns(session: Session): Promise<void> {
+  const rows = await session.executeSync<number>("return Math.round(document.querySelector('.paper').offsetHeight / 31)");
+  const row = await session.executeSync<number>("return Math.max(...[...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => Number(g.dataset.row)))");
+  await press(session, Keys.Enter, rows - row);
+  await waitFor(session, "return document.querySelectorAll('.paper-glyphs .glyph').length === 0");
+}
+
+async function setAside(session: Session): Promise<void> {
+  await press(session, Keys.Escape);
+  await clickText(session, 'button', '\u2190 Set manuscript aside');
+  await waitFor(session, "return !document.body.classList.contains('typewriter-screen') && !!document.querySelector('.book-top__title')");
+}
+
+beforeAll(() => {
+  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a`');
+  if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first`);
+});
+
+afterEach(stopApp);
+afterAll(() => rmSync(temp, { recursive: true, force: true }));
+
+describe('a writer in the host window', () => {
+  it('is asked where the books live on a first start without a workspace', async () => {
+    const { dataHome } = fresh();
+    app = await startApp({ dataHome });
+    await waitFor(app.session, "return document.querySelector('.lib-setup__heading')?.textContent === 'Where should your books live?'");
+    expect(await app.session.executeSync('return document.querySelector(\'[data-action="go"]\').disabled')).toBe(true);
+    expect(existsSync(path.join(dataHome, 'app.folioloom.desktop', 'workspace.json'))).toBe(false);
+  });
+
+  it('makes a book, types two sheets, ejects, sets aside, and finds the text again after leaving and reopening', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    const { session } = app;
+    await createBook(session, 'Harbour');
+    expect(JSON.parse(readFileSync(path.join(dataHome, 'app.folioloom.desktop', 'workspace.json'), 'utf8'))).toEqual({ rootPath: workspace });
+    await toTypewriter(session);
+    await session.typeText('The first sheet', 10);
+    await ejectByReturns(session);
+    await session.typeText('The second sheet', 10);
+    await setAside(session);
+    await press(session, Keys.Escape);
+    await waitFor(session, "return document.querySelector('.lib-counts')?.textContent === '1 manuscripts in the library · 2 sheets'");
+    expect(sheetTextsOnDisk(workspace, 'Harbour').sort()).toEqual(['The first sheet', 'The second sheet']);
+    await session.click(await session.findElement('.lib-folder'));
+    await waitFor(session, "return document.querySelector('.book-top__title')?.value === 'Harbour'");
+    await toTypewriter(session);
+    expect(await machineText(session)).toBe('The second sheet');
+  });
+
+  it('keeps what was typed right before the window is closed, and shows it after a restart', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    await createBook(app.session, 'Closing');
+    await toTypewriter(app.session);
+    await app.session.typeText('Typed, then closed', 5);
+    const pid = app.pid;
+    process.kill(pid, 'SIGTERM');
+    await waitForExit(pid);
+    await stopApp();
+    expect(sheetTextsOnDisk(workspace, 'Closing')).toEqual(['Typed, then closed']);
+    app = await startApp({ dataHome, workspace });
+    await toTypewriter(app.session);
+    expect(await machineText(app.session)).toBe('Typed, then closed');
+  });
+
+  it('keeps what was typed 3 s before the host is killed', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    await createBook(app.session, 'Killed');
+    await toTypewriter(app.session);
+    await app.session.typeText('Three seconds before the end', 5);
+    await sleep(3000);
+    process.kill(app.pid, 'SIGKILL');
+    await waitForExit(app.pid);
+    await stopApp();
+    app = await startApp({ dataHome, workspace });
+    await toTypewriter(app.session);
+    expect(await machineText(app.session)).toBe('Three seconds before the end');
+  });
+
+  it('keeps what was typed before a 2 s pause and more than 6 s before a kill in the middle of typing', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    await createBook(app.session, 'Typing on');
+    await toTypewriter(app.session);
+    await app.session.typeText('paused ', 5);
+    await sleep(2000);
+    // about ten keys a second, on and on, until the host is killed after 9 s
+    const stream = 'abcdefghijklmnopqrstuvwxyz'.repeat(6);
+    const typing = app.session.typeText(stream, 90).catch(() => undefined);
+    const started = Date.now();
+    await sleep(9000);
+    const typedBeforeKill = Date.now() - started;
+    process.kill(app.pid, 'SIGKILL');
+    await typing;
+    await waitForExit(app.pid);
+    await stopApp();
+    const [text] = sheetTextsOnDisk(workspace, 'Typing on');
+    // keys go at 90 ms and more apart: those of the first 2 s were typed more than 6 s before the kill
+    expect(typedBeforeKill).toBeGreaterThan(8000);
+    expect(text?.startsWith(`paused ${stream.slice(0, 15)}`)).toBe(true);
+    app = await startApp({ dataHome, workspace });
+    // a kill in the middle of a save is told at the next opening; the writer reads it and goes on
+    await sleep(1500);
+    const told = await app.session.executeSync<string | null>("return document.querySelector('.storage-error__message')?.textContent ?? null");
+    if (told !== null) {
+      expect(told).toBe('Typing on: unfinished save \u2014 check .clattern/checksums.json and history/ops.jsonl');
+      await clickText(app.session, 'button', 'OK');
+    }
+    await toTypewriter(app.session);
+    expect(await machineText(app.session)).toBe(text);
+  });
+});
+
+describe('bad workspaces in the host window', () => {
+  it('shows the overlay for a workspace that is not a readable folder, and starts on the setup screen', async () => {
+    const { dataHome, workspace } = fresh();
+    writeFileSync(workspace, 'not a folder');
+    app = await startApp({ dataHome, workspace });
+    await waitFor(app.session, "return document.querySelector('.storage-error h2')?.textContent === 'Could not save or read'");
+    const shown = await app.session.executeSync<string[]>("return ['.storage-error__message', '.storage-error__path'].map((s) => document.querySelector(s)?.textContent ?? '')");
+    expect(shown[0]!.length).toBeGreaterThan(0);
+    expect(await app.session.executeSync("return !!document.querySelector('.lib-setup__heading')")).toBe(true);
+    expect(readFileSync(workspace, 'utf8')).toBe('not a folder');
+  });
+
+  it('shows the overlay for a corrupt library.json and leaves it as it was', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    await createBook(app.session, 'Kept');
+    await stopApp();
+    const index = path.join(workspace, 'library.json');
+    const torn = readFileSync(index, 'utf8').slice(0, 40);
+    writeFileSync(index, torn);
+    app = await startApp({ dataHome, workspace });
+    await waitFor(app.session, "return document.querySelector('.storage-error__message')?.textContent === 'file is corrupt and is not valid JSON'");
+    expect(await app.session.executeSync("return document.querySelector('.storage-error__path').textContent")).toBe('library.json');
+    await sleep(1500);
+    expect(readFileSync(index, 'utf8')).toBe(torn);
+  });
+
+  it('keeps the text in the machine and says so when the workspace is deleted while typing', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    await createBook(app.session, 'Vanishing');
+    await toTypewriter(app.session);
+    // moved away as a file manager would move it to the trash; a file takes its place
+    renameSync(workspace, `${workspace}-trashed`);
+    writeFileSync(workspace, 'in the way');
+    await app.session.typeText('Not lost', 5);
+    await waitFor(app.session, "return document.querySelector('.storage-error h2')?.textContent === 'Could not save or read'");
+    expect(await machineText(app.session)).toBe('Not lost');
+  });
+
+  it('refuses a second window on the same workspace', async () => {
+    const first = fresh();
+    app = await startApp(first);
+    await createBook(app.session, 'Shared');
+    const second = await startApp({ dataHome: path.join(temp, 'data-second'), workspace: first.workspace });
+    try {
+      await waitFor(
+        second.session,
+        "return document.querySelector('.storage-error__message')?.textContent === 'This workspace folder is open in another folioloom window. Close it there, then try again.'",
+        undefined,
+        20_000,
+      );
+    } finally {
+      await second.stop();
+    }
+    // the first window still works in its folder
+    await toTypewriter(app.session);
+    await app.session.typeText('Still mine', 5);
+    await sleep(2500);
+    expect(sheetTextsOnDisk(first.workspace, 'Shared')).toEqual(['Still mine']);
+  });
+});

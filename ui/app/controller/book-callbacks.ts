@@ -1,0 +1,281 @@
+// What the book screen and its space views report, and what the controller does for it.
+// Views change nothing on disk themselves: every save happens here or in the book actions.
+import {
+  addChapter,
+  addPart,
+  assignSheetsToChapter,
+  deskSheetIds,
+  moveSheetsToChapter,
+  newSheetRecord,
+  newStickerCutEntry,
+  normalizeStructure,
+  removeDeskItems,
+  renameNode,
+  stackRunInLists,
+  type SheetRecord,
+} from '../../books/model';
+import type { BookViewCallbacks } from '../../books/book-screen';
+import {
+  addJournalEntry,
+  addUnsortedSheet,
+  changePromise,
+  changePublication,
+  changeWorkingTitle,
+  cutSheets,
+  deleteJournalEntry,
+  glueSheets,
+  restoreCuts,
+  unstackSheets,
+  updateJournalEntry,
+  type BookActionContext,
+} from '../book-actions';
+import { openTextFile } from '../../storage';
+import type { Controller } from './controller-api';
+
+export const EXPORT_UNAVAILABLE = 'Export is not part of this build yet.';
+
+export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
+  const { state, machine } = ctl;
+
+  /** Runs a change of the open book; a storage failure goes to the overlay, the book stays in memory. */
+  const change = (run: (ctx: BookActionContext) => Promise<void>): void => {
+    const store = state.store;
+    const book = state.openBook;
+    if (!store || !book) return;
+    void run({ store, book, lookup: state.stackLookup }).catch((failure) => ctl.reportFailure(failure));
+  };
+
+  const render = (): Promise<void> => ctl.renderBook();
+  const lookupOf = (id: string): string | null => state.stackLookup.get(id) ?? null;
+  const blankSheet = (sceneId: string | null): SheetRecord => {
+    const sheet = newSheetRecord({ cols: machine.engine.sheet.cols, rows: machine.engine.sheet.rows });
+    sheet.sceneId = sceneId;
+    return sheet;
+  };
+  const reloadCuts = async (ctx: BookActionContext): Promise<void> => {
+    state.cutList = await ctx.store.loadCut(ctx.book.book.folderName);
+  };
+  const expandChapter = (chapterId: string): void => {
+    state.expanded.add(chapterId);
+    const partId = state.openBook?.structure.find((node) => node.id === chapterId)?.parentId ?? null;
+    if (partId) state.expanded.add(partId);
+  };
+
+  const importFile = async (ctx: BookActionContext, chapterId: string | null): Promise<void> => {
+    const picked = await openTextFile();
+    if (!picked) return;
+    // the book is read again after the import: what is in memory goes to disk first
+    await ctl.saveOpenBook();
+    const ids = await ctx.store.importPlainText(ctx.book.book.folderName, picked.name, picked.contents, chapterId);
+    const reloaded = await ctx.store.loadBook(ctx.book.book.id);
+    if (reloaded && state.openBook === ctx.book) {
+      const session = state.session;
+      ctl.adoptBook(reloaded);
+      state.session = session;
+      await ctl.ensureStackLookup();
+    }
+    await render();
+    ctl.status(`Imported sheets: ${ids.length}. Saved.`);
+  };
+
+  return {
+    onBack: () => void ctl.goBack(),
+    onSpace: (space) => {
+      state.space = space;
+      if (space === 'manuscript') state.leaf = 'unsorted';
+      void render();
+    },
+    onManuscriptLeaf: (leaf) => {
+      state.leaf = leaf;
+      state.space = 'manuscript';
+      void render();
+    },
+    onType: () => {
+      const open = state.openBook;
+      if (!open) return;
+      const place = open.book.lastPlace;
+      void ctl.session.enterTypewriter(place.sceneId, place.mode, null).catch((failure) => ctl.reportFailure(failure));
+    },
+    onTitleChange: (text) => {
+      const open = state.openBook;
+      if (!open) return;
+      open.book.title = text;
+      state.store?.markDirty();
+      void render();
+    },
+    onDeskSettings: () => ctl.openDeskSettings(),
+    getSheetStackId: lookupOf,
+    onGlueSheets: (draggedIds, targetIds) =>
+      change(async (ctx) => {
+        const outcome = await glueSheets(ctx, draggedIds, targetIds);
+        if (outcome.changed) await render();
+      }),
+    onUnstackSheets: (stackId, sheetIds) =>
+      change(async (ctx) => {
+        const outcome = await unstackSheets(ctx, stackId, sheetIds);
+        if (outcome.changed) await render();
+      }),
+    onCutSheets: (sheetIds, origin) =>
+      change(async (ctx) => {
+        const outcome = await cutSheets(ctx, sheetIds, origin);
+        if (!outcome.changed) return;
+        state.cutList = outcome.cutList ?? state.cutList;
+        await render();
+      }),
+    onExportSheets: () => ctl.status(EXPORT_UNAVAILABLE),
+    onExportNote: () => ctl.status(EXPORT_UNAVAILABLE),
+    onBoundSave: () => ctl.status(EXPORT_UNAVAILABLE),
+    onDeskPersist: () => state.store?.markDirty(),
+    onDeskOpenPaper: (itemId) => {
+      const item = state.openBook?.desk.items.find((candidate) => candidate.id === itemId);
+      if (!item?.sheetId) return;
+      void ctl.session
+        .enterTypewriter(null, 'probe', item.sheetId, { deskItemId: item.id, fromDesk: true })
+        .catch((failure) => ctl.reportFailure(failure));
+    },
+    onCutDeskItem: (itemId) =>
+      change(async (ctx) => {
+        const item = ctx.book.desk.items.find((candidate) => candidate.id === itemId);
+        if (!item) return;
+        if (item.kind === 'paper') {
+          const outcome = await cutSheets(ctx, deskSheetIds(item), 'Desk');
+          state.cutList = outcome.cutList ?? state.cutList;
+          // a paper without sheets leaves the desk all the same
+          if (ctx.book.desk.items.some((candidate) => candidate.id === itemId)) {
+            ctx.book.desk = removeDeskItems(ctx.book.desk, [itemId]);
+            await ctx.store.saveDesk(ctx.book.book.folderName, ctx.book.desk, false);
+          }
+        } else {
+          await ctx.store.saveCut(ctx.book.book.folderName, newStickerCutEntry(item, 'Desk'));
+          ctx.book.desk = removeDeskItems(ctx.book.desk, [itemId]);
+          await ctx.store.saveDesk(ctx.book.book.folderName, ctx.book.desk, false);
+          await reloadCuts(ctx);
+        }
+        ctx.store.markDirty();
+        await render();
+      }),
+    onAddPart: () => {
+      const open = state.openBook;
+      if (!open) return;
+      const { structure, node } = addPart(open.structure);
+      open.structure = structure;
+      state.focus = { partId: node.id, chapterId: null };
+      state.expanded.add(node.id);
+      state.titleFocus = node.id;
+      state.store?.markDirty();
+      void render();
+    },
+    onAddChapter: (partId) => {
+      const open = state.openBook;
+      if (!open) return;
+      const { structure, node } = addChapter(open.structure, partId);
+      open.structure = structure;
+      state.focus = { partId, chapterId: node.id };
+      state.expanded.add(node.id);
+      if (partId) state.expanded.add(partId);
+      state.titleFocus = node.id;
+      state.store?.markDirty();
+      void render();
+    },
+    onAddBlankSheet: (chapterId) =>
+      change(async (ctx) => {
+        const sheet = blankSheet(chapterId);
+        await ctx.store.saveSheet(ctx.book.book.folderName, sheet);
+        ctx.book.order = moveSheetsToChapter(ctx.book.order, [sheet.id], chapterId, null);
+        await ctx.store.saveOrder(ctx.book.book.folderName, ctx.book.order, false);
+        ctx.store.markDirty();
+        state.focus = { ...state.focus, chapterId };
+        expandChapter(chapterId);
+        await render();
+      }),
+    onImportTextFile: (chapterId) => change((ctx) => importFile(ctx, chapterId)),
+    onAssignUnsortedSheets: (sheetIds, chapterId) =>
+      change(async (ctx) => {
+        await ctl.ensureStackLookup();
+        ctx.book.order = assignSheetsToChapter(ctx.book.order, sheetIds, chapterId, lookupOf);
+        await ctx.store.saveOrder(ctx.book.book.folderName, ctx.book.order, false);
+        ctx.store.markDirty();
+        state.focus = { ...state.focus, chapterId };
+        expandChapter(chapterId);
+        await render();
+      }),
+    onMoveSheetInStructure: (sheetIds, chapterId, beforeId) =>
+      change(async (ctx) => {
+        const order = ctx.book.order;
+        const moving = sheetIds.length > 1 ? sheetIds : stackRunInLists([order.unsorted, ...Object.values(order.byScene)], sheetIds[0] ?? '', lookupOf);
+        if (moving.length === 0 || moving[0] === '') return;
+        ctx.book.order = moveSheetsToChapter(order, moving, chapterId, beforeId);
+        expandChapter(chapterId);
+        state.focus = { ...state.focus, chapterId };
+        await ctx.store.saveOrder(ctx.book.book.folderName, ctx.book.order, false);
+        ctx.store.markDirty();
+        await render();
+      }),
+    onOpenStructureSheet: (sheetId, chapterId) =>
+      void ctl.session.enterTypewriter(chapterId, 'scene', sheetId, { fromChapter: true }).catch((failure) => ctl.reportFailure(failure)),
+    onStructFocusChange: (focus) => {
+      if (focus.partId === state.focus.partId && focus.chapterId === state.focus.chapterId) return;
+      state.focus = { ...focus };
+      void render();
+    },
+    onStructureTitleChange: (nodeId, title) =>
+      change(async (ctx) => {
+        const renamed = renameNode(ctx.book.structure, nodeId, title);
+        if (renamed === ctx.book.structure) return;
+        ctx.book.structure = renamed;
+        ctx.store.markDirty();
+        await ctx.store.saveStructure(ctx.book.book.folderName, renamed, false);
+      }),
+    onStructureChange: (nodes) =>
+      change(async (ctx) => {
+        ctx.book.structure = normalizeStructure(nodes);
+        ctx.store.markDirty();
+        await ctx.store.saveStructure(ctx.book.book.folderName, ctx.book.structure, false);
+        await render();
+      }),
+    onUnsortedAddSheet: () =>
+      change(async (ctx) => {
+        await addUnsortedSheet(ctx, { cols: machine.engine.sheet.cols, rows: machine.engine.sheet.rows });
+        ctx.store.markDirty();
+        state.space = 'manuscript';
+        state.leaf = 'unsorted';
+        await render();
+      }),
+    onUnsortedOpenSheet: (sheetId) =>
+      void ctl.session.enterTypewriter(null, 'scene', sheetId).catch((failure) => ctl.reportFailure(failure)),
+    onRestoreCuts: (entryIds) =>
+      change(async (ctx) => {
+        const outcome = await restoreCuts({ ...ctx, cutList: state.cutList }, entryIds);
+        if (!outcome) return;
+        for (const id of outcome.restoredSheetIds) ctx.lookup.set(id, outcome.restoredStackId);
+        state.cutList = outcome.cutList;
+        ctx.store.markDirty();
+        await render();
+      }),
+    onJournalAdd: () =>
+      change(async (ctx) => {
+        await addJournalEntry(ctx);
+        await render();
+      }),
+    onJournalUpdate: (entryId, text) =>
+      change(async (ctx) => {
+        await updateJournalEntry(ctx, entryId, text);
+      }),
+    onJournalDelete: (entryId) =>
+      change(async (ctx) => {
+        if (await deleteJournalEntry(ctx, entryId)) await render();
+      }),
+    onWorkingChange: (text, at) => {
+      const open = state.openBook;
+      if (open && state.store) changeWorkingTitle({ store: state.store, book: open }, text, at);
+    },
+    onPubChange: (title, date) => {
+      const open = state.openBook;
+      if (open && state.store) changePublication({ store: state.store, book: open }, title, date);
+    },
+    onPromiseChange: (text) => {
+      const open = state.openBook;
+      if (open && state.store) changePromise({ store: state.store, book: open }, text);
+    },
+  };
+}

@@ -1,0 +1,64 @@
+// The one storage error overlay: what went wrong, on which file, and the way out.
+import { overlayActions, overlayBox, overlayButton } from '../../books/overlay';
+import { isPersistError, persistErrorDetail } from '../../storage';
+
+export const STORAGE_ERROR_HEADING = 'Could not save or read';
+export const STORAGE_ERROR_NOTE = 'Text in memory is kept. Fix folder access and try again.';
+
+export interface StorageErrorView {
+  message: string;
+  path: string;
+  detail: string;
+  offerFolder: boolean;
+}
+
+function plainText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+export function storageErrorView(error: unknown): StorageErrorView {
+  if (isPersistError(error)) {
+    return { message: error.message, path: error.path ?? '', detail: persistErrorDetail(error), offerFolder: error.needsFolder === true };
+  }
+  const message = plainText(error);
+  return { message, path: '', detail: '', offerFolder: /notreadableerror|notallowederror/i.test(message) };
+}
+
+/** The status line's text for the error: the message and, after a blank, the path. */
+export function storageErrorStatus(view: StorageErrorView): string {
+  return view.path ? `${view.message} ${view.path}` : view.message;
+}
+
+export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolder(): void; onOk(): void }): HTMLElement {
+  const heading = document.createElement('h2');
+  heading.className = 'ol-heading';
+  heading.textContent = STORAGE_ERROR_HEADING;
+  const box = overlayBox('storage-error', heading);
+  box.setAttribute('role', 'alertdialog');
+  const message = document.createElement('p');
+  message.className = 'storage-error__message';
+  message.textContent = view.message;
+  box.append(heading, message);
+  if (view.path) {
+    const path = document.createElement('code');
+    path.className = 'storage-error__path';
+    path.textContent = view.path;
+    box.append(path);
+  }
+  if (view.detail) {
+    const detail = document.createElement('p');
+    detail.className = 'storage-error__detail muted';
+    detail.textContent = view.detail;
+    box.append(detail);
+  }
+  const note = document.createElement('p');
+  note.className = 'storage-error__note muted';
+  note.textContent = STORAGE_ERROR_NOTE;
+  box.append(note);
+  const buttons: HTMLButtonElement[] = [];
+  if (view.offerFolder) buttons.push(overlayButton('Choose folder again\u2026', 'plain', actions.onChooseFolder));
+  buttons.push(overlayButton('OK', 'primary', actions.onOk));
+  box.append(overlayActions(...buttons));
+  return box;
+}
