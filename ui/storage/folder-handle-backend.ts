@@ -1,4 +1,5 @@
 import type { ListEntry, StorageBackend } from './backend';
+import { KeyedQueue } from './keyed-queue';
 import { directoryEntries, ensureReadWrite, type DirectoryHandle } from './fs-access';
 import { persistError } from './persist-error';
 
@@ -42,7 +43,7 @@ interface Walked {
  * and retries once before asking the writer to choose the folder again.
  */
 export class FolderHandleBackend implements StorageBackend {
-  private queue: Promise<unknown> = Promise.resolve();
+  private readonly queue = new KeyedQueue();
 
   constructor(readonly handle: DirectoryHandle) {}
 
@@ -97,9 +98,7 @@ export class FolderHandleBackend implements StorageBackend {
 
   /** Writes and renames land in call order, each after the previous one has settled. */
   private enqueue<T>(operation: () => Promise<T>): Promise<T> {
-    const run = this.queue.then(operation, operation);
-    this.queue = run.catch(() => undefined);
-    return run;
+    return this.queue.run('', operation);
   }
 
   private async withAccess<T>(path: string, operation: () => Promise<T>): Promise<T> {

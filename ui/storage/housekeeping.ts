@@ -4,6 +4,8 @@ import { withBookLock } from './book-lock';
 import { contentHash } from './hashing';
 import { encodeCompact, encodeRecord } from './json-encoding';
 import { bookRel, DataFiles, dataPath, RecordFiles, TRASH_FOLDER } from './layout';
+import { isSoundRecord } from './record-files';
+import { idAt, listAt, mapAt, numberAt, objectAt, sheetRecordShape, textAt, type Shape } from './record-shapes';
 
 export type OpKind = 'json' | 'sheet' | 'trash' | 'revision' | 'backup' | 'md-conflict';
 
@@ -31,6 +33,29 @@ export interface RevisionRecord {
   savedAt: number;
   sheet: SheetRecord;
 }
+
+const checksumShape: Shape<ChecksumIndex> = (value, where) => {
+  const index = objectAt(value, where);
+  numberAt(index.updatedAt, `${where}.updatedAt`);
+  mapAt(index.files, `${where}.files`, textAt);
+  return index as unknown as ChecksumIndex;
+};
+
+const pendingShape: Shape<PendingMarker> = (value, where) => {
+  const marker = objectAt(value, where);
+  numberAt(marker.at, `${where}.at`);
+  listAt(marker.paths, `${where}.paths`, (v, w) => textAt(v, w, 4096));
+  return marker as unknown as PendingMarker;
+};
+
+export const revisionShape: Shape<RevisionRecord> = (value, where) => {
+  const revision = objectAt(value, where);
+  idAt(revision.id, `${where}.id`);
+  idAt(revision.sheetId, `${where}.sheetId`);
+  numberAt(revision.savedAt, `${where}.savedAt`);
+  sheetRecordShape(revision.sheet, `${where}.sheet`);
+  return revision as unknown as RevisionRecord;
+};
 
 // The functions below that read, change and write back a housekeeping file take the
 // book's lock; the *Now variants assume the caller holds it.
@@ -70,10 +95,27 @@ export function forgetHousekeeping(backend: StorageBackend, book?: string): void
   else written.get(backend)?.delete(book);
 }
 
-async function readChecksumsNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
+function freshChecksums(): ChecksumIndex {
+  return { updatedAt: 0, files: {} };
+}
+
+/**
+ * The checksum index, or null when the file is damaged (a save was cut off while it
+ * was written). The index only serves to notice unfinished saves; a damaged one is
+ * moved to the trash and the next tracked write starts a fresh one.
+ */
+async function readChecksumsOrNull(backend: StorageBackend, book: string): Promise<ChecksumIndex | null> {
   const path = dataPath(book, DataFiles.checksums);
-  if (!(await backend.exists(path))) return { updatedAt: 0, files: {} };
-  return JSON.parse(await backend.read(path)) as ChecksumIndex;
+  if (!(await backend.exists(path))) return freshChecksums();
+  const text = await backend.read(path);
+  return isSoundRecord(text, checksumShape) ? (JSON.parse(text) as ChecksumIndex) : null;
+}
+
+async function readChecksumsNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
+  const index = await readChecksumsOrNull(backend, book);
+  if (index) return index;
+  await moveToTrashNow(backend, book, dataPath(book, DataFiles.checksums));
+  return freshChecksums();
 }
 
 async function writeChecksumsNow(backend: StorageBackend, book: string, index: ChecksumIndex): Promise<void> {
@@ -84,8 +126,8 @@ async function writeChecksumsNow(backend: StorageBackend, book: string, index: C
 /** The index as last written here, unless the file is gone (a missing index starts afresh, as on disk). */
 async function checksumsForUpdateNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
   const path = dataPath(book, DataFiles.checksums);
-  if (!(await backend.exists(path))) return { updatedAt: 0, files: {} };
-  return writtenFor(backend, book).checksums ?? (JSON.parse(await backend.read(path)) as ChecksumIndex);
+  if (!(await backend.exists(path))) return freshChecksums();
+  return writtenFor(backend, book).checksums ?? (await readChecksumsNow(backend, book));
 }
 
 async function setChecksumNow(backend: StorageBackend, book: string, path: string, sha256: string): Promise<void> {
@@ -106,6 +148,9 @@ async function appendOpNow(backend: StorageBackend, book: string, record: OpReco
   delete known.opsLog;
   let before = '';
   if (await backend.exists(path)) before = remembered ?? (await backend.read(path));
+  // a line cut off by an interrupted write is ended, so that it stays one unreadable line
+  // (readers skip it) instead of swallowing the record appended now
+  if (before !== '' && !before.endsWith('\n')) before += '\n';
   const after = before + encodeCompact(record) + '\n';
   await backend.write(path, after);
   known.opsLog = after;
@@ -157,9 +202,14 @@ export function detectUnfinishedSave(backend: StorageBackend, book: string): Pro
   return withBookLock(backend, book, async () => {
     const pendingPath = dataPath(book, DataFiles.pending);
     if (!(await backend.exists(pendingPath))) return false;
-    const marker = JSON.parse(await backend.read(pendingPath)) as PendingMarker;
+    // a marker or an index cut off while written is itself the trace of an interrupted save
+    const markerText = await backend.read(pendingPath);
+    if (!isSoundRecord(markerText, pendingShape)) return true;
+    const marker = JSON.parse(markerText) as PendingMarker;
     for (const path of marker.paths) {
-      const recorded = (await readChecksumsNow(backend, book)).files[path];
+      const index = await readChecksumsOrNull(backend, book);
+      if (!index) return true;
+      const recorded = index.files[path];
       if (recorded === undefined || !(await backend.exists(path))) continue;
       if ((await contentHash(await backend.read(path))) !== recorded) return true;
     }
@@ -189,7 +239,11 @@ export function trashName(path: string, now: number): string {
   return `${now}-${path.replace(/[/\\]/g, '_')}`;
 }
 
-export async function moveToTrash(backend: StorageBackend, book: string, path: string): Promise<void> {
+export function moveToTrash(backend: StorageBackend, book: string, path: string): Promise<void> {
+  return withBookLock(backend, book, () => moveToTrashNow(backend, book, path));
+}
+
+async function moveToTrashNow(backend: StorageBackend, book: string, path: string): Promise<void> {
   if (!(await backend.exists(path))) return;
   const text = await backend.read(path);
   const trash = bookRel(book, TRASH_FOLDER);
@@ -199,7 +253,7 @@ export async function moveToTrash(backend: StorageBackend, book: string, path: s
   while (await backend.exists(`${trash}/${trashName(path, stamp)}`)) stamp++;
   await backend.write(`${trash}/${trashName(path, stamp)}`, text);
   await backend.remove(path);
-  await appendOp(backend, book, { at: Date.now(), kind: 'trash', path });
+  await appendOpNow(backend, book, { at: Date.now(), kind: 'trash', path });
 }
 
 export async function listFilesRecursive(backend: StorageBackend, folder: string): Promise<string[]> {
@@ -211,4 +265,22 @@ export async function listFilesRecursive(backend: StorageBackend, folder: string
     else files.push(path);
   }
   return files;
+}
+
+/**
+ * The newest sound revision of a sheet: the last good copy of a sheet file that was cut
+ * off or damaged. Null when the sheet has none.
+ */
+export async function newestRevision(backend: StorageBackend, book: string, sheetId: string): Promise<RevisionRecord | null> {
+  const folder = dataPath(book, DataFiles.revisions, sheetId);
+  if (!(await backend.exists(folder))) return null;
+  let newest: RevisionRecord | null = null;
+  for (const entry of await backend.list(folder)) {
+    if (entry.is_dir || !entry.name.endsWith('.json')) continue;
+    const text = await backend.read(`${folder}/${entry.name}`).catch(() => '');
+    if (!isSoundRecord(text, revisionShape)) continue;
+    const revision = JSON.parse(text) as RevisionRecord;
+    if (revision.sheet.id === sheetId && (!newest || revision.savedAt > newest.savedAt)) newest = revision;
+  }
+  return newest;
 }
