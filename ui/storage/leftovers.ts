@@ -9,11 +9,16 @@ import { cutEntryShape, objectAt, sheetRecordShape, type Shape } from './record-
 // program killed in between leaves the copy: when the file itself was cut off or is
 // missing, the copy holds the whole text that was being saved.
 
-const LEFTOVER_SUFFIX = '.tmp';
+// The host names a copy after its file, a dot, eight random letters or digits and
+// ".tmp"; hosts before it used the file's name and ".tmp" alone.
+const LEFTOVER = /^(.+?)(\.[a-z0-9]{8})?\.tmp$/;
 
 /** The file a leftover temporary copy was written for, or null when the name is no such copy. */
 export function leftoverTarget(name: string): string | null {
-  return name.endsWith(LEFTOVER_SUFFIX) && name.length > LEFTOVER_SUFFIX.length ? name.slice(0, -LEFTOVER_SUFFIX.length) : null;
+  const found = LEFTOVER.exec(name);
+  if (!found) return null;
+  // "a.json.tmp" is the old form of a copy of "a.json", never a copy of "a" with a random part "json"
+  return found[1]!;
 }
 
 const anyObject: Shape<unknown> = objectAt;
