@@ -23,6 +23,13 @@ bool automationRequested(const workspace::EnvironmentLookup& environment) {
     return workspace::isAutomationMode(environment) && environment("WEBKIT_INSPECTOR_SERVER").has_value();
 }
 
+void registerAutomationHooks(CommandRouter& router, const WindowRegistry& windows) {
+    router.addSync("automation_close_window", [&windows](const Json&) -> Json {
+        if (GtkWindow* window = windows.frontWindow()) gtk_window_close(window);
+        return nullptr;
+    });
+}
+
 void enableAutomation(WebKitWebContext* context, const AutomationViewFactory& factory) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted),

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "automation_mode.hpp"
+#include "command_router.hpp"
+#include "window_registry.hpp"
 
 namespace folioloom::app {
 
@@ -18,5 +20,10 @@ bool automationRequested(const workspace::EnvironmentLookup& environment);
 // Allows automation on the context and answers the driver's sessions.
 // `factory` must outlive the context.
 void enableAutomation(WebKitWebContext* context, const AutomationViewFactory& factory);
+
+// Commands a driven test needs and a writer never does, registered only when
+// automationRequested(): automation_close_window asks the front window to
+// close as its close button would (the delete event, with the document's say).
+void registerAutomationHooks(CommandRouter& router, const WindowRegistry& windows);
 
 }  // namespace folioloom::app

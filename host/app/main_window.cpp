@@ -4,6 +4,7 @@
 #include <string>
 
 #include "asset_lookup.hpp"
+#include "close_guard.hpp"
 #include "glib_ptr.hpp"
 
 namespace folioloom::app {
@@ -53,6 +54,7 @@ GtkWindow* openHostWindow(WebKitWebView* view, const WindowConfig& config, const
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(view, "close", G_CALLBACK(onViewClose), nullptr);
 
+    guardWindowClose(window, view);
     windows.track(window);
     gtk_widget_show_all(GTK_WIDGET(window));
     gtk_window_present(window);

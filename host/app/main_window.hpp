@@ -10,7 +10,8 @@
 namespace folioloom::app {
 
 // Puts `view` into a new top-level window made from `config`, with the
-// program's icon, tracks it and shows it focused.
+// program's icon, tracks it and shows it focused. Closing it asks the
+// document first (close_guard.hpp).
 GtkWindow* openHostWindow(WebKitWebView* view, const WindowConfig& config, const assets::AssetTable& assets,
                           WindowRegistry& windows);
 

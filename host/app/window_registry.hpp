@@ -17,6 +17,7 @@ public:
 
     void track(GtkWindow* window);
     GtkWindow* frontWindow() const;
+    const std::vector<GtkWindow*>& all() const { return windows_; }
 
 private:
     static void onDestroy(GtkWidget* window, gpointer self);

@@ -44,6 +44,12 @@ TEST(WsRunner, AnswersOneLinePerCommandAndExitsZero) {
     EXPECT_EQ(written.out, "{\"ok\":true,\"value\":null}\n");
     EXPECT_EQ(written.status, 0);
 
+    const Json append{{"root", root}, {"rel", "ops.jsonl"}, {"contents", "{}\n"}};
+    EXPECT_EQ(runRunner("ws_append", append.dump(), temp).out, "{\"ok\":true,\"value\":null}\n");
+    EXPECT_EQ(runRunner("ws_append", append.dump(), temp).out, "{\"ok\":true,\"value\":null}\n");
+    EXPECT_EQ(runRunner("ws_read", Json{{"root", root}, {"rel", "ops.jsonl"}}.dump(), temp).out,
+              "{\"ok\":true,\"value\":\"{}\\n{}\\n\"}\n");
+
     const RunResult refused = runRunner("ws_read", Json{{"root", root}, {"rel", "../x"}}.dump(), temp);
     EXPECT_EQ(refused.out, "{\"ok\":false,\"error\":\"path escapes workspace\"}\n");
     EXPECT_EQ(refused.status, 0);
@@ -74,4 +80,37 @@ TEST(WsRunner, UsageErrorsExitNonZero) {
     TempFolder temp;
     EXPECT_NE(runRunner("", "", temp).status, 0);
     EXPECT_NE(runRunner("ws_read extra", "", temp).status, 0);
+}
+
+// The attacks that once worked, as a command line would send them.
+TEST(WsRunner, RefusesWhatOnceWroteOrRemovedOutsideTheWorkspace) {
+    TempFolder temp;
+    const fs::path root = fs::canonical(temp.path()) / "ws";
+    const fs::path out = fs::canonical(temp.path()) / "out";
+    fs::create_directories(root / "sub");
+    fs::create_directories(out);
+    folioloom::testing::writeBytes(out / "victim", "theirs");
+    fs::create_symlink("../out/victim", root / "book.json.tmp");
+    fs::create_directory_symlink("..", root / "up");
+    struct Case {
+        const char* command;
+        Json args;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"ws_write", Json{{"root", root.string()}, {"rel", ""}, {"contents", "X"}},
+         R"j({"ok":false,"error":"Invalid argument (os error 22)"})j"},
+        {"ws_import_file", Json{{"root", root.string()}, {"destRel", "."}, {"src", (out / "victim").string()}},
+         R"j({"ok":false,"error":"Invalid argument (os error 22)"})j"},
+        {"ws_write", Json{{"root", root.string()}, {"rel", "book.json"}, {"contents", "mine"}}, R"({"ok":true,"value":null})"},
+        {"ws_remove", Json{{"root", root.string()}, {"rel", "up/ws"}}, R"({"ok":false,"error":"path escapes workspace"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(runRunner(c.command, c.args.dump(), temp).out, c.answer + "\n");
+    }
+    EXPECT_FALSE(fs::exists(temp / "ws.tmp"));
+    EXPECT_EQ(folioloom::testing::readBytes(out / "victim"), "theirs");
+    EXPECT_EQ(folioloom::testing::readBytes(root / "book.json"), "mine");
+    EXPECT_TRUE(fs::is_directory(root / "sub"));
 }

@@ -9,7 +9,7 @@
 
 namespace folioloom::workspace {
 
-// Runs one of the ten workspace commands (ws_read ... ci_workspace_root) with
+// Runs one of the workspace commands (ws_read ... ci_workspace_root) with
 // its JSON argument object. nullopt when `command` is not one of them, so that
 // the caller can try its other services.
 std::optional<CommandOutcome> runWorkspaceCommand(std::string_view command, const Json& args,
@@ -17,7 +17,7 @@ std::optional<CommandOutcome> runWorkspaceCommand(std::string_view command, cons
 
 bool isWorkspaceCommand(std::string_view command);
 
-// The ten command names, in the order they are documented.
+// The command names, in the order they are documented.
 std::vector<std::string_view> workspaceCommandNames();
 
 }  // namespace folioloom::workspace
