@@ -21,11 +21,14 @@ export function emptyOrder(): SheetOrder {
   return { byScene: {}, unsorted: [] };
 }
 
-/** Writes a record: `library.json` plainly, a book's records with their checksum and log entry. */
-export async function writeRecord(fs: StorageBackend, path: string, value: unknown, kind: 'json' | 'sheet' = 'json'): Promise<void> {
+/** Writes a record: `library.json` plainly, a book's records with their checksum and log entry (whose hash it returns). */
+export async function writeRecord(fs: StorageBackend, path: string, value: unknown, kind: 'json' | 'sheet' = 'json'): Promise<string | null> {
   const text = encodeRecord(value);
-  if (!path.includes('/')) return fs.write(path, text);
-  await trackedWrite(fs, path.slice(0, path.indexOf('/')), path, text, kind);
+  if (!path.includes('/')) {
+    await fs.write(path, text);
+    return null;
+  }
+  return trackedWrite(fs, path.slice(0, path.indexOf('/')), path, text, kind);
 }
 
 /** The shape of each record file of the data folder, for reading it and for judging a leftover copy of it. */

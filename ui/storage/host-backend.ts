@@ -22,6 +22,10 @@ export class HostCommandBackend implements StorageBackend {
     await this.invoke('ws_write', { root: this.root, rel: path, contents: text });
   }
 
+  async append(path: string, text: string): Promise<void> {
+    await this.invoke('ws_append', { root: this.root, rel: path, contents: text });
+  }
+
   async list(path: string): Promise<ListEntry[]> {
     return (await this.invoke('ws_list', { root: this.root, rel: path })) as ListEntry[];
   }

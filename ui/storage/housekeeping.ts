@@ -3,7 +3,7 @@ import type { StorageBackend } from './backend';
 import { withBookLock } from './book-lock';
 import { contentHash } from './hashing';
 import { encodeCompact, encodeRecord } from './json-encoding';
-import { bookRel, DataFiles, dataPath, RecordFiles, TRASH_FOLDER } from './layout';
+import { bookRel, DataFiles, dataPath, TRASH_FOLDER } from './layout';
 import { isSoundRecord } from './record-files';
 import { idAt, listAt, mapAt, numberAt, objectAt, sheetRecordShape, textAt, type Shape } from './record-shapes';
 
@@ -61,15 +61,16 @@ export const revisionShape: Shape<RevisionRecord> = (value, where) => {
 // book's lock; the *Now variants assume the caller holds it.
 
 /**
- * The operations log and the checksum index as this backend last wrote them, per book.
- * Both only grow and are rewritten whole on every tracked write; reading them back each
- * time would cost as much again as the write, and the log's read grows with every
- * entry. Only what was written successfully is kept: after a failed write the file may
- * hold either text, so the next update reads it again. The library store forgets a
+ * The checksum index as this backend last wrote it, and whether the operations log ends
+ * with a whole line, per book. The index is rewritten whole on every tracked write;
+ * reading it back each time would cost as much again as the write. Only what was
+ * written successfully is kept: after a failed write the file may hold either text, so
+ * the next update reads it again. The library store forgets a
  * book when it (re)opens it or moves its folder, as the files may have changed outside.
  */
 interface WrittenHousekeeping {
-  opsLog?: string;
+  /** Whether the log ends with a whole line; unknown until read or appended to. */
+  opsLogEndsCleanly?: boolean;
   checksums?: ChecksumIndex;
 }
 
@@ -140,20 +141,19 @@ async function setChecksumNow(backend: StorageBackend, book: string, path: strin
   known.checksums = index;
 }
 
+/**
+ * Appends one line to the operations log. A line cut off by an interrupted append is
+ * ended first, so that it stays one unreadable line (readers skip it) instead of
+ * swallowing the record appended now; whether the log ends cleanly is read once per
+ * book and then known from the appends made here.
+ */
 async function appendOpNow(backend: StorageBackend, book: string, record: OpRecord): Promise<void> {
-  await backend.mkdir(dataPath(book, RecordFiles.history));
   const path = dataPath(book, DataFiles.opsLog);
   const known = writtenFor(backend, book);
-  const remembered = known.opsLog;
-  delete known.opsLog;
-  let before = '';
-  if (await backend.exists(path)) before = remembered ?? (await backend.read(path));
-  // a line cut off by an interrupted write is ended, so that it stays one unreadable line
-  // (readers skip it) instead of swallowing the record appended now
-  if (before !== '' && !before.endsWith('\n')) before += '\n';
-  const after = before + encodeCompact(record) + '\n';
-  await backend.write(path, after);
-  known.opsLog = after;
+  const endsCleanly = known.opsLogEndsCleanly ?? (!(await backend.exists(path)) || /(^|\n)$/.test(await backend.read(path)));
+  delete known.opsLogEndsCleanly;
+  await backend.append(path, `${endsCleanly ? '' : '\n'}${encodeCompact(record)}\n`);
+  known.opsLogEndsCleanly = true;
 }
 
 export function readChecksums(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
@@ -173,16 +173,17 @@ export function appendOp(backend: StorageBackend, book: string, record: OpRecord
 }
 
 /**
- * Writes a record file and then notes its hash and the operation. The whole runs under
+ * Writes a record file and then notes its hash and the operation; returns the hash. The whole runs under
  * the book's lock: were two writes of one file to interleave, the index could name the
  * earlier text while the file holds the later, which reads as an unfinished save.
  */
-export function trackedWrite(backend: StorageBackend, book: string, path: string, text: string, kind: 'json' | 'sheet'): Promise<void> {
+export function trackedWrite(backend: StorageBackend, book: string, path: string, text: string, kind: 'json' | 'sheet'): Promise<string> {
   return withBookLock(backend, book, async () => {
     await backend.write(path, text);
     const sha256 = await contentHash(text);
     await setChecksumNow(backend, book, path, sha256);
     await appendOpNow(backend, book, { at: Date.now(), kind, path, sha256 });
+    return sha256;
   });
 }
 

@@ -45,15 +45,15 @@ import { bookRel, BookPaths, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
 import { readLibraryIndex } from './library-index';
-import { mirrorSheetText, type MirrorSheet } from './mirror-format';
+import { mirrorSheetText, type MirrorSheet, type SheetFacts } from './mirror-format';
 import { importExternalEdits, stripFrontMatter } from './mirror-import';
 import { readMdSync } from './mirror-sync-index';
-import { recordMirrorSync, writeMarkdownMirror } from './mirror-write';
+import { recordMirrorSync, writeMarkdownMirror, type MirrorMemo } from './mirror-write';
 import { persistError } from './persist-error';
 import { readRecordOr } from './record-files';
 import { legacyNoteShape, sheetOrderShape } from './record-shapes';
 import { SheetCache } from './sheet-cache';
-import { loadSheet, readSheet, saveSheet, storedSheets, type SheetFiles } from './sheet-files';
+import { factsOf, loadSheet, readSheet, saveSheet, storedSheets, updateSummary, type SheetFiles } from './sheet-files';
 import { paginateText } from './text-layout';
 import { openStorageBackend } from './workspace-access';
 
@@ -98,6 +98,7 @@ export class LibraryStore {
   private savingFolder: string | null = null;
   private readonly queue = new KeyedQueue();
   private readonly cache = new SheetCache();
+  private readonly mirrored = new Map<string, MirrorMemo>();
   private readonly files: SheetFiles;
   private readonly autosave: Autosave;
 
@@ -145,6 +146,7 @@ export class LibraryStore {
   close(): void {
     this.autosave.close();
     this.cache.clear();
+    this.mirrored.clear();
     forgetHousekeeping(this.fs);
   }
 
@@ -155,6 +157,7 @@ export class LibraryStore {
    */
   private forgetBook(folder: string): void {
     this.cache.forget(folder);
+    this.mirrored.delete(folder);
     forgetHousekeeping(this.fs, folder);
   }
 
@@ -162,8 +165,8 @@ export class LibraryStore {
     return this.queue.run(key, operation);
   }
 
-  private writeJson(path: string, value: unknown, kind: 'json' | 'sheet' = 'json'): Promise<void> {
-    return writeRecord(this.fs, path, value, kind);
+  private async writeJson(path: string, value: unknown, kind: 'json' | 'sheet' = 'json'): Promise<void> {
+    await writeRecord(this.fs, path, value, kind);
   }
 
   // ---- library index ----------------------------------------------------------------
@@ -464,6 +467,24 @@ export class LibraryStore {
     });
   }
 
+  /**
+   * The facts and text of the book's filed sheets, in order: what the book screen shows
+   * of them. They come from the book's sheet summary and what this store knows; only
+   * sheets changed since are read from their records. A sheet goes into the machine or an
+   * export through `loadSheet` or `loadAllSheets`, whole.
+   */
+  loadSheetFacts(folder: string, order: SheetOrder): Promise<SheetFacts[]> {
+    return this.serial(folder, async () => {
+      const facts: SheetFacts[] = [];
+      for await (const sheet of storedSheets(this.files, folder, filedSheetIds(order), true)) {
+        const known = 'sheet' in sheet ? factsOf(sheet) : sheet;
+        if (known) facts.push(known);
+      }
+      await updateSummary(this.files, folder);
+      return facts;
+    });
+  }
+
   async loadAllSheets(folder: string, order: SheetOrder): Promise<SheetRecord[]> {
     const sheets: SheetRecord[] = [];
     for await (const sheet of storedSheets(this.files, folder, filedSheetIds(order), false)) sheets.push(sheet as SheetRecord);
@@ -539,8 +560,14 @@ export class LibraryStore {
     const desk = await this.loadDeskNow(folder);
     const sheets: MirrorSheet[] = [];
     for await (const sheet of storedSheets(this.files, folder, filedSheetIds(order), true)) sheets.push(sheet);
+    await updateSummary(this.files, folder);
     const recorded = await readMdSync(this.fs, folder);
-    const files = await writeMarkdownMirror(this.fs, folder, { book, structure, order, journal, desk, sheets }, recorded);
+    let memo = this.mirrored.get(folder);
+    if (!memo) {
+      memo = new Map();
+      this.mirrored.set(folder, memo);
+    }
+    const files = await writeMarkdownMirror(this.fs, folder, { book, structure, order, journal, desk, sheets }, recorded, memo);
     await recordMirrorSync(this.fs, folder, files, recorded);
     if (this.gitMarkdownExport) await exportForGit(this.fs, folder);
   }
@@ -572,35 +599,49 @@ export class LibraryStore {
     return this.listings((book) => book.status === 'shelved');
   }
 
+  /**
+   * Searches every book's title page, desk, parts and chapters and sheets. A book is
+   * read for it without opening it: its records, and its sheets from the book's sheet
+   * summary (read once per run, then known), so that a search neither moves the
+   * automatic save's book nor reads outside edits back.
+   */
   async search(query: string): Promise<SearchHit[]> {
     const q = query.trim().toLowerCase();
     if (q === '') return [];
     const hits: SearchHit[] = [];
-    // looking into other books must not move the automatic save's pending marker away
-    // from the book the writer has open
-    const active = this.active;
     for (const entry of [...this.libraryIndex.books]) {
-      let open: OpenBook | null;
+      const folder = entry.folderName;
       try {
-        open = await this.loadBookWith(entry.id, false);
+        const found = await this.serial(folder, async () => {
+          await this.maybeMigrateBookNow(folder);
+          const book = await readProject(this.fs, folder);
+          if (!book) return [];
+          const ids = filedSheetIds(await this.readOrderNow(folder));
+          const searchable = { book, structure: await readStructure(this.files, folder), desk: await this.loadDeskNow(folder), sheets: () => storedSheets(this.files, folder, ids, true) };
+          const inBook = await searchBook(searchable, q, SEARCH_LIMIT - hits.length);
+          await updateSummary(this.files, folder);
+          return inBook;
+        });
+        hits.push(...found);
       } catch {
+        // a book that cannot be read is left out of the hits; opening it reports why
         continue;
-      } finally {
-        this.active = active;
       }
-      if (!open) continue;
-      const folder = open.book.folderName;
-      const ids = filedSheetIds(open.order);
-      hits.push(...(await searchBook({ ...open, sheets: () => storedSheets(this.files, folder, ids, true) }, q, SEARCH_LIMIT - hits.length)));
       // later books cannot change the first hits; loading them would only cost time
       if (hits.length >= SEARCH_LIMIT) break;
     }
     return hits.slice(0, SEARCH_LIMIT);
   }
 
+  /** The parts and chapters of a book, for its card in the library: no sheet is read. */
+  loadStructure(folder: string): Promise<StructureNode[]> {
+    return this.serial(folder, () => readStructure(this.files, folder));
+  }
+
   async refreshBookStats(book: BookRecord, order: SheetOrder): Promise<void> {
     const texts: string[] = [];
     for await (const sheet of storedSheets(this.files, book.folderName, filedSheetIds(order), true)) texts.push(mirrorSheetText(sheet));
+    await updateSummary(this.files, book.folderName);
     updateBookSummaryFromTexts(book, texts, book.spark.text);
     await this.saveBook(book, false);
   }

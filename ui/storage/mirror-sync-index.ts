@@ -20,6 +20,8 @@ export interface MirrorFile {
   rel: string;
   content: string;
   sheetId?: string;
+  /** Left as this run last wrote it: neither read nor written now. */
+  unchanged?: boolean;
 }
 
 const entryShape: Shape<MdSyncEntry> = (value, where) => {

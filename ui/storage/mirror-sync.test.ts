@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { OpenBook, SheetRecord } from '../books/model';
+import { contentHash } from './hashing';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { paginateText } from './text-layout';
@@ -183,9 +184,15 @@ describe('the Markdown mirror on disk', () => {
       },
     ],
     [
+      // as a sync of the data folder brings it: the record with its checksum entry
       'its record is changed outside and the writer opens the book again',
       async (store: LibraryStore, open: OpenBook) => {
-        await ws.backend.write(`Book/.clattern/sheets/${ids[0]}.json`, JSON.stringify(sheetWith(ids[0]!, 'new words')));
+        const path = `Book/.clattern/sheets/${ids[0]}.json`;
+        const text = JSON.stringify(sheetWith(ids[0]!, 'new words'));
+        await ws.backend.write(path, text);
+        const checksums = JSON.parse(await ws.disk('Book/.clattern/checksums.json'));
+        checksums.files[path] = await contentHash(text);
+        await ws.backend.write('Book/.clattern/checksums.json', JSON.stringify(checksums));
         await store.loadBook(open.book.id);
       },
     ],

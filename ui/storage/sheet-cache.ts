@@ -13,6 +13,10 @@ class BookSheets {
   writing = 0;
   /** Sheet writes started or ended so far. */
   changes = 0;
+  /** Whether the book's summary file was read into this. */
+  summaryRead = false;
+  /** Sheets read from their records since the summary file was last written. */
+  readFromRecords = 0;
 }
 
 /** A stamp taken before a read; null when a write was running, so nothing read now is kept. */
@@ -60,7 +64,9 @@ export class SheetCache {
 
   /** Keeps a sheet read from disk, unless the book was forgotten or a sheet write ran since the stamp. */
   rememberRead(folder: string, stamp: ReadStamp, facts: SheetFacts | null): void {
-    if (facts && stamp && this.untouched(stamp) && this.books.get(folder) === stamp.book) stamp.book.sheets.set(facts.id, facts);
+    if (!facts || !stamp || !this.untouched(stamp) || this.books.get(folder) !== stamp.book) return;
+    stamp.book.sheets.set(facts.id, facts);
+    stamp.book.readFromRecords++;
   }
 
   /**
@@ -81,14 +87,27 @@ export class SheetCache {
     }
   }
 
-  /** Facts known without a write running, as a source for the book's summary file. */
-  known(folder: string): ReadonlyMap<string, SheetFacts> {
-    return this.books.get(folder)?.sheets ?? new Map();
+  /** Whether the book's summary file still has to be read this run. */
+  needsSummary(folder: string): boolean {
+    return !this.book(folder).summaryRead;
   }
 
-  /** Takes facts from a source other than a read of the record (the summary file), under the same guard. */
-  rememberAll(folder: string, stamp: ReadStamp, all: Iterable<SheetFacts>): void {
+  /**
+   * Takes the entries of the summary file, under the same guard as a read: a write that
+   * ran meanwhile may have changed a sheet the file still describes as it was. Sheets
+   * known already are newer than the file and stay.
+   */
+  rememberSummary(folder: string, stamp: ReadStamp, entries: Iterable<SheetFacts>): void {
     if (!stamp || !this.untouched(stamp) || this.books.get(folder) !== stamp.book) return;
-    for (const facts of all) stamp.book.sheets.set(facts.id, facts);
+    stamp.book.summaryRead = true;
+    for (const facts of entries) if (!stamp.book.sheets.has(facts.id)) stamp.book.sheets.set(facts.id, facts);
+  }
+
+  /** The known facts when sheets were read from their records since the summary was last written, else null; resets the count. */
+  takeSummaryUpdate(folder: string): ReadonlyMap<string, SheetFacts> | null {
+    const book = this.books.get(folder);
+    if (!book || book.readFromRecords === 0 || book.writing > 0) return null;
+    book.readFromRecords = 0;
+    return book.sheets;
   }
 }

@@ -2,6 +2,7 @@ import type { SheetRecord } from '../books/model';
 import type { BookFiles } from './book-files';
 import { setAside, twRel, writeRecord } from './book-files';
 import { newestRevision, saveRevision } from './housekeeping';
+import { contentHash } from './hashing';
 import { RecordFiles } from './layout';
 import { sheetFacts, textOfSheet, type MirrorSheet, type SheetFacts } from './mirror-format';
 import { persistError, type PersistError } from './persist-error';
@@ -9,6 +10,7 @@ import { namesIn, presentAt, readAhead } from './read-ahead';
 import { parseRecord, readText, UNREADABLE } from './record-files';
 import { sheetRecordShape } from './record-shapes';
 import type { SheetCache } from './sheet-cache';
+import { currentSummary, writeSummary } from './sheet-summary';
 
 /** Reading and writing a book's sheet records, with what the store knows of them. */
 export interface SheetFiles extends BookFiles {
@@ -19,10 +21,12 @@ export function sheetPath(folder: string, id: string): string {
   return twRel(folder, RecordFiles.sheets, `${id}.json`);
 }
 
-/** Facts of a record, or nothing when its grid cannot be read (it then fails where it is used). */
-export function factsOf(record: SheetRecord, text?: string): SheetFacts | null {
+/** Facts of a record, with the hash of its file when known; nothing when its grid cannot be read (it then fails where it is used). */
+export function factsOf(record: SheetRecord, text?: string, sha256?: string | null): SheetFacts | null {
   try {
-    return sheetFacts(record, text ?? textOfSheet(record));
+    const facts = sheetFacts(record, text ?? textOfSheet(record));
+    if (sha256) facts.sha256 = sha256;
+    return facts;
   } catch {
     return null;
   }
@@ -92,8 +96,8 @@ export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetR
   }
   await files.fs.mkdir(twRel(folder, RecordFiles.sheets));
   await files.cache.writing(folder, sheet.id, async () => {
-    await writeRecord(files.fs, sheetPath(folder, sheet.id), record, 'sheet');
-    return factsOf(record, text);
+    const sha256 = await writeRecord(files.fs, sheetPath(folder, sheet.id), record, 'sheet');
+    return factsOf(record, text, sha256);
   });
 }
 
@@ -107,8 +111,12 @@ export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetR
 export async function* storedSheets(files: SheetFiles, folder: string, ids: readonly string[], fromMemory: boolean): AsyncGenerator<MirrorSheet> {
   const { fs, cache } = files;
   const stamp = cache.stamp(folder);
-  const unknown = fromMemory ? ids.filter((id) => !cache.has(folder, id)) : ids;
+  let unknown = fromMemory ? ids.filter((id) => !cache.has(folder, id)) : ids;
   const listed = unknown.length > 0 ? await namesIn(fs, twRel(folder, RecordFiles.sheets)) : new Set<string>();
+  if (fromMemory && unknown.length > 0 && cache.needsSummary(folder)) {
+    cache.rememberSummary(folder, stamp, await currentSummary(fs, folder, listed));
+    unknown = unknown.filter((id) => !cache.has(folder, id));
+  }
   const aheadPaths = ids.map((id) => ((!fromMemory || !cache.has(folder, id)) && listed.has(`${id}.json`) ? sheetPath(folder, id) : null));
   const ahead = readAhead(fs, aheadPaths);
   for (const [i, id] of ids.entries()) {
@@ -133,8 +141,14 @@ export async function* storedSheets(files: SheetFiles, folder: string, ids: read
     if (text === null || text === undefined) continue;
     const sheet = await parseSheet(files, folder, id, path, text);
     if (!sheet) continue;
-    const facts = factsOf(sheet);
+    const facts = factsOf(sheet, undefined, await contentHash(text));
     files.cache.rememberRead(folder, untouched ? stamp : null, facts);
     yield fromMemory && facts ? facts : sheet;
   }
+}
+
+/** Writes the book's summary file when sheets had to be read from their records since it was last written. */
+export async function updateSummary(files: SheetFiles, folder: string): Promise<void> {
+  const known = files.cache.takeSummaryUpdate(folder);
+  if (known) await writeSummary(files.fs, folder, known.values());
 }
