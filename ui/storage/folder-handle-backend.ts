@@ -1,5 +1,5 @@
 import type { ListEntry, StorageBackend } from './backend';
-import { KeyedQueue } from './keyed-queue';
+import { createKeyedQueue } from './keyed-queue';
 import { directoryEntries, ensureReadWrite, type DirectoryHandle } from './fs-access';
 import { persistError } from './persist-error';
 
@@ -47,7 +47,7 @@ interface Walked {
  * and retries once before asking the writer to choose the folder again.
  */
 export class FolderHandleBackend implements StorageBackend {
-  private readonly queue = new KeyedQueue();
+  private readonly queue = createKeyedQueue();
 
   constructor(readonly handle: DirectoryHandle) {}
 

@@ -2,19 +2,24 @@
 // order, each after the previous one has settled (succeeded or failed); operations
 // under different keys do not wait for each other. The store keys it by book folder,
 // the housekeeping files by book, the folder-handle backend by nothing at all.
-export class KeyedQueue {
-  private readonly tails = new Map<string, Promise<unknown>>();
+export interface KeyedQueue {
+  run<T>(key: string, operation: () => Promise<T>): Promise<T>;
+}
 
-  run<T>(key: string, operation: () => Promise<T>): Promise<T> {
-    const previous = this.tails.get(key) ?? Promise.resolve();
-    const run = previous.then(operation, operation);
-    const settled = run.catch(() => undefined);
-    this.tails.set(key, settled);
-    void settled.then(() => {
-      if (this.tails.get(key) === settled) this.tails.delete(key);
-    });
-    return run;
-  }
+export function createKeyedQueue(): KeyedQueue {
+  const tails = new Map<string, Promise<unknown>>();
+  return {
+    run(key, operation) {
+      const previous = tails.get(key) ?? Promise.resolve();
+      const run = previous.then(operation, operation);
+      const settled = run.catch(() => undefined);
+      tails.set(key, settled);
+      void settled.then(() => {
+        if (tails.get(key) === settled) tails.delete(key);
+      });
+      return run;
+    },
+  };
 }
 
 const byOwner = new WeakMap<object, KeyedQueue>();
@@ -23,7 +28,7 @@ const byOwner = new WeakMap<object, KeyedQueue>();
 export function queueOf(owner: object): KeyedQueue {
   let queue = byOwner.get(owner);
   if (!queue) {
-    queue = new KeyedQueue();
+    queue = createKeyedQueue();
     byOwner.set(owner, queue);
   }
   return queue;

@@ -1,15 +1,10 @@
 import {
-  deskFromNotes,
   emptyDesk,
   filedSheetIds,
   newBookRecord,
-  newId,
   newLibraryIndex,
-  normalizeLink,
-  parseJournalMarkdown,
   uniqueFolderName,
   updateBookSummaryFromTexts,
-  withRotation,
   type BookEntry,
   type BookRecord,
   type CutEntry,
@@ -27,10 +22,7 @@ import { createAutosave, type Autosave, type PersistCallback } from './autosave'
 import type { StorageBackend } from './backend';
 import {
   emptyOrder,
-  readBookRecord,
   readCutEntries,
-  readDeskRecord,
-  readJournalRecord,
   readProject,
   readStructure,
   twRel,
@@ -38,23 +30,22 @@ import {
 } from './book-files';
 import { SEARCH_LIMIT, searchBook, type SearchHit } from './book-search';
 import { exportForGit } from './git-export';
-import { shortHash } from './hashing';
 import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash } from './housekeeping';
-import { KeyedQueue } from './keyed-queue';
-import { bookRel, BookPaths, LIBRARY_FILE, RecordFiles } from './layout';
+import { createKeyedQueue } from './keyed-queue';
+import { LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
 import { readLibraryIndex } from './library-index';
-import { mirrorSheetText, type MirrorSheet, type SheetFacts } from './mirror-format';
-import { importExternalEdits, stripFrontMatter } from './mirror-import';
-import { readMdSync } from './mirror-sync-index';
-import { recordMirrorSync, writeMarkdownMirror, type MirrorMemo } from './mirror-write';
+import { mirrorSheetText, type SheetFacts } from './mirror-format';
+import { importExternalEdits } from './mirror-import';
+import type { MirrorMemo } from './mirror-write';
 import { persistError } from './persist-error';
-import { readRecordOr } from './record-files';
-import { legacyNoteShape, sheetOrderShape } from './record-shapes';
-import { SheetCache } from './sheet-cache';
-import { factsOf, loadSheet, readSheet, saveSheet, storedSheets, updateSummary, type SheetFiles } from './sheet-files';
-import { paginateText } from './text-layout';
+import { createSheetCache } from './sheet-cache';
+import { fileAfter, readOrder } from './sheet-order-file';
+import { importText } from './text-import';
+import { writeBookMirror } from './book-mirror';
+import { loadDesk, loadJournal, loadNotes, newestFirst } from './desk-and-journal';
+import { factsOf, loadSheet, saveSheet, storedSheets, updateSummary, type SheetFiles } from './sheet-files';
 import { openStorageBackend } from './workspace-access';
 
 export { DEBOUNCE_MS, PERIODIC_FLUSH_MS, type PersistCallback } from './autosave';
@@ -73,11 +64,7 @@ export interface LibraryStoreOptions {
   focusTarget?: EventTarget | null;
 }
 
-function newestFirst<T extends { createdAt: number }>(items: readonly T[]): T[] {
-  return [...items].sort((a, b) => b.createdAt - a.createdAt);
-}
 
-const UNSAFE_FILE_CHARS = /[<>:"/\\|?*]/g;
 const LIBRARY_QUEUE = '\u0000library';
 
 export const UNFINISHED_SAVE = ': unfinished save — check .clattern/checksums.json and history/ops.jsonl';
@@ -96,8 +83,8 @@ export class LibraryStore {
   private libraryIndex: LibraryIndex = newLibraryIndex();
   private active: string | null = null;
   private savingFolder: string | null = null;
-  private readonly queue = new KeyedQueue();
-  private readonly cache = new SheetCache();
+  private readonly queue = createKeyedQueue();
+  private readonly cache = createSheetCache();
   private readonly mirrored = new Map<string, MirrorMemo>();
   private readonly files: SheetFiles;
   private readonly autosave: Autosave;
@@ -215,27 +202,23 @@ export class LibraryStore {
     }
   }
 
-  loadBook(id: string): Promise<OpenBook | null> {
-    return this.loadBookWith(id, true);
-  }
-
-  /** `afresh`: the writer opens the book, so nothing the store knew of its files is trusted. */
-  private async loadBookWith(id: string, afresh: boolean): Promise<OpenBook | null> {
+  /** The writer opens the book: nothing the store knew of its files is trusted, as they may have changed outside. */
+  async loadBook(id: string): Promise<OpenBook | null> {
     const entry = this.entryOf(id);
     if (!entry) return null;
     const folder = entry.folderName;
     return this.serial(folder, async () => {
-      if (afresh) this.forgetBook(folder);
+      this.forgetBook(folder);
       await this.maybeMigrateBookNow(folder);
       // copies left by a save that was cut off come first: they may hold the only whole record
-      const restored = afresh ? await settleLeftovers(this.fs, folder) : [];
+      const restored = await settleLeftovers(this.fs, folder);
       const book = await readProject(this.fs, folder);
       if (!book) return null;
       const structure = await readStructure(this.files, folder);
-      let order = await this.readOrderNow(folder);
-      const notes = await this.loadNotesNow(folder);
-      const desk = await this.loadDeskNow(folder, notes);
-      const journal = await this.loadJournalNow(folder);
+      let order = await readOrder(this.files, folder);
+      const notes = await loadNotes(this.fs, folder);
+      const desk = await loadDesk(this.files, folder, notes);
+      const journal = await loadJournal(this.files, folder);
       this.active = folder;
       // a save of this very book that is running now is not an interrupted one
       if (this.savingFolder !== folder && ((await detectUnfinishedSave(this.fs, folder)) || restored.length > 0)) {
@@ -249,62 +232,15 @@ export class LibraryStore {
         (sheet) => saveSheet(this.files, folder, sheet),
         async (edited, overflow) => {
           filedMore = true;
-          await this.fileAfterNow(folder, edited, overflow);
+          await fileAfter(this.files, folder, edited, overflow);
         },
       );
       if (edits.conflicts.length > 0) {
         this.onError(`Obsidian conflict: ${edits.conflicts.length} file(s) in .clattern/conflicts/`);
       }
-      if (filedMore) order = await this.readOrderNow(folder);
+      if (filedMore) order = await readOrder(this.files, folder);
       return { entry, book, structure, order, desk, journal };
     });
-  }
-
-  /**
-   * The order of the book's sheets. A damaged order is rebuilt from the sheets
-   * themselves (each filed under its chapter, oldest first; the removed ones left out)
-   * and written at once, so that the sheets stay in the book.
-   */
-  private readOrderNow(folder: string): Promise<SheetOrder> {
-    return readBookRecord(this.files, folder, RecordFiles.order, sheetOrderShape, emptyOrder, {
-      note: 'the order of the sheets was rebuilt from the sheets',
-      value: async () => {
-        const order = await this.rebuiltOrderNow(folder);
-        await this.writeJson(twRel(folder, RecordFiles.order), order);
-        return order;
-      },
-    });
-  }
-
-  private async rebuiltOrderNow(folder: string): Promise<SheetOrder> {
-    const removed = new Set((await readCutEntries(this.files, folder)).map((entry) => entry.payload.id));
-    const sheetsFolder = twRel(folder, RecordFiles.sheets);
-    const names = (await this.fs.exists(sheetsFolder)) ? await this.fs.list(sheetsFolder) : [];
-    const sheets: SheetRecord[] = [];
-    for (const entry of names) {
-      if (entry.is_dir || !entry.name.endsWith('.json')) continue;
-      const sheet = await readSheet(this.files, folder, entry.name.slice(0, -'.json'.length)).catch(() => null);
-      if (sheet && !removed.has(sheet.id)) sheets.push(sheet);
-    }
-    sheets.sort((a, b) => a.createdAt - b.createdAt);
-    const order = emptyOrder();
-    for (const sheet of sheets) {
-      if (sheet.sceneId) (order.byScene[sheet.sceneId] ??= []).push(sheet.id);
-      else order.unsorted.push(sheet.id);
-    }
-    return order;
-  }
-
-  /** Sheets that did not fit on an edited sheet go right after it, in its list. */
-  private async fileAfterNow(folder: string, edited: SheetRecord, overflow: SheetRecord[]): Promise<void> {
-    for (const sheet of overflow) await saveSheet(this.files, folder, sheet);
-    const order = await this.readOrderNow(folder);
-    const ids = overflow.map((sheet) => sheet.id);
-    const lists = [order.unsorted, ...Object.values(order.byScene)];
-    const holder = lists.find((list) => list.includes(edited.id));
-    if (holder) holder.splice(holder.indexOf(edited.id) + 1, 0, ...ids);
-    else order.unsorted.push(...ids);
-    await this.writeJson(twRel(folder, RecordFiles.order), order);
   }
 
   async createBook(title: string): Promise<BookRecord> {
@@ -405,53 +341,15 @@ export class LibraryStore {
   }
 
   loadJournal(folder: string): Promise<Journal> {
-    return this.serial(folder, () => this.loadJournalNow(folder));
-  }
-
-  private async loadJournalNow(folder: string): Promise<Journal> {
-    const stored = await readJournalRecord(this.files, folder);
-    if (stored) return { entries: newestFirst(stored.entries) };
-    const legacy = bookRel(folder, 'journal.md');
-    if (await this.fs.exists(legacy)) {
-      const entries = parseJournalMarkdown(await this.fs.read(legacy));
-      await this.writeJson(twRel(folder, RecordFiles.journal), { entries });
-      return { entries };
-    }
-    return { entries: [] };
+    return this.serial(folder, () => loadJournal(this.files, folder));
   }
 
   loadNotes(folder: string): Promise<LegacyNote[]> {
-    return this.loadNotesNow(folder);
-  }
-
-  private async loadNotesNow(folder: string): Promise<LegacyNote[]> {
-    const material = bookRel(folder, 'material');
-    if (!(await this.fs.exists(material))) return [];
-    const notes: LegacyNote[] = [];
-    for (const entry of await this.fs.list(material)) {
-      if (!entry.name.endsWith('.json')) continue;
-      const note = await readRecordOr(this.fs, `${material}/${entry.name}`, legacyNoteShape, null);
-      if (note) notes.push(note);
-    }
-    return newestFirst(notes);
+    return loadNotes(this.fs, folder);
   }
 
   loadDesk(folder: string, notes?: LegacyNote[]): Promise<Desk> {
-    return this.serial(folder, () => this.loadDeskNow(folder, notes));
-  }
-
-  private async loadDeskNow(folder: string, notes?: LegacyNote[]): Promise<Desk> {
-    const path = twRel(folder, RecordFiles.desk);
-    let desk: Desk;
-    if (await this.fs.exists(path)) {
-      desk = await readDeskRecord(this.files, folder);
-    } else {
-      const legacy = notes ?? (await this.loadNotesNow(folder));
-      desk = legacy.length > 0 ? deskFromNotes(legacy) : emptyDesk();
-      await this.writeJson(path, desk);
-    }
-    const items = (desk.items ?? []).map((item) => withRotation(item));
-    return { items, links: (desk.links ?? []).map((link) => normalizeLink(link, items)) };
+    return this.serial(folder, () => loadDesk(this.files, folder, notes));
   }
 
   // ---- sheets -----------------------------------------------------------------------
@@ -516,32 +414,7 @@ export class LibraryStore {
 
   importPlainText(folder: string, name: string, text: string, chapterId: string | null): Promise<string[]> {
     return this.serial(folder, async () => {
-      const originals = bookRel(folder, BookPaths.importOriginals);
-      await this.fs.mkdir(originals);
-      await this.fs.write(`${originals}/${name.replace(UNSAFE_FILE_CHARS, '_')}-${await shortHash(text)}`, text);
-      const grids = paginateText(name.toLowerCase().endsWith('.md') ? stripFrontMatter(text) : text);
-      const stackId = grids.length > 1 ? newId() : null;
-      const now = Date.now();
-      const ids: string[] = [];
-      for (const grid of grids) {
-        const record: SheetRecord = {
-          id: newId(),
-          createdAt: now,
-          completedAt: now,
-          sheet: grid.toJSON() as unknown as SheetRecord['sheet'],
-          machine: null,
-          sceneId: chapterId,
-          variantOf: null,
-          ejectedAt: now,
-          stackId,
-        };
-        await saveSheet(this.files, folder, record);
-        ids.push(record.id);
-      }
-      const order = await this.readOrderNow(folder);
-      if (chapterId) order.byScene[chapterId] = [...(order.byScene[chapterId] ?? []), ...ids];
-      else order.unsorted.push(...ids);
-      await this.writeJson(twRel(folder, RecordFiles.order), order);
+      const ids = await importText(this.files, folder, name, text, chapterId);
       await this.writeMirrorsNow(folder);
       return ids;
     });
@@ -552,23 +425,12 @@ export class LibraryStore {
   }
 
   private async writeMirrorsNow(folder: string): Promise<void> {
-    const book = await readProject(this.fs, folder);
-    if (!book) return;
-    const structure = await readStructure(this.files, folder);
-    const order = await this.readOrderNow(folder);
-    const journal = await this.loadJournalNow(folder);
-    const desk = await this.loadDeskNow(folder);
-    const sheets: MirrorSheet[] = [];
-    for await (const sheet of storedSheets(this.files, folder, filedSheetIds(order), true)) sheets.push(sheet);
-    await updateSummary(this.files, folder);
-    const recorded = await readMdSync(this.fs, folder);
     let memo = this.mirrored.get(folder);
     if (!memo) {
       memo = new Map();
       this.mirrored.set(folder, memo);
     }
-    const files = await writeMarkdownMirror(this.fs, folder, { book, structure, order, journal, desk, sheets }, recorded, memo);
-    await recordMirrorSync(this.fs, folder, files, recorded);
+    await writeBookMirror(this.files, folder, memo);
     if (this.gitMarkdownExport) await exportForGit(this.fs, folder);
   }
 
@@ -616,8 +478,8 @@ export class LibraryStore {
           await this.maybeMigrateBookNow(folder);
           const book = await readProject(this.fs, folder);
           if (!book) return [];
-          const ids = filedSheetIds(await this.readOrderNow(folder));
-          const searchable = { book, structure: await readStructure(this.files, folder), desk: await this.loadDeskNow(folder), sheets: () => storedSheets(this.files, folder, ids, true) };
+          const ids = filedSheetIds(await readOrder(this.files, folder));
+          const searchable = { book, structure: await readStructure(this.files, folder), desk: await loadDesk(this.files, folder), sheets: () => storedSheets(this.files, folder, ids, true) };
           const inBook = await searchBook(searchable, q, SEARCH_LIMIT - hits.length);
           await updateSummary(this.files, folder);
           return inBook;
