@@ -127,7 +127,7 @@ async function measure(): Promise<void> {
     summarise('first search ever, through all books (no hit)', await timed(1, async () => (await fresh()).search('no such words')));
     summarise('open a 1,000-sheet book for its book screen', await timed(RUNS, async () => openForBookScreen(await fresh(), bookIds[1]!)));
     summarise(`list the library for home (${BOOKS} books)`, await timed(RUNS, async () => (await fresh()).listForHome()));
-    summarise('first search of a run, through all books (no hit)', await timed(Math.min(RUNS, 3), async () => (await fresh()).search('still no such words')));
+    summarise('first search of a run, through all books (no hit)', await timed(Math.min(RUNS, 2), async () => (await fresh()).search('still no such words')));
     const searching = await fresh();
     await searching.search('warming up');
     summarise('later search, through all books (no hit)', await timed(RUNS, (i) => searching.search(`nothing like this ${i}`)));
