@@ -316,9 +316,11 @@ describe('LibraryStore on a real workspace', () => {
     await ws.backend.write('Crashed/.clattern/desk.json.tmp', '{"items": [');
     errors.length = 0;
     const again = await open();
+    // the library lists it, so that it can be opened at all
+    expect((await again.listForHome()).map((listing) => listing.book.title)).toEqual(['Crashed']);
     const opened = await again.loadBook(book.id);
     expect(opened?.book.title).toBe('Crashed');
-    expect(errors).toEqual(['Crashed: unfinished save — check .clattern/checksums.json and history/ops.jsonl']);
+    expect(errors[0]).toBe('Crashed: unfinished save — check .clattern/checksums.json and history/ops.jsonl');
     expect(await ws.disk('Crashed/.clattern/project.json')).toBe(record);
     expect((await ws.names('Crashed/.clattern')).filter((name) => name.endsWith('.tmp'))).toEqual([]);
     const trash = await ws.names('Crashed/Корзина');

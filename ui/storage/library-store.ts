@@ -194,7 +194,15 @@ export class LibraryStore {
       const folder = entry.folderName;
       return await this.serial(folder, async () => {
         await this.maybeMigrateBookNow(folder);
-        return readProject(this.fs, folder);
+        try {
+          return await readProject(this.fs, folder);
+        } catch (damage) {
+          // a book record cut off by a crash may have its whole copy beside it; the book
+          // must show in the library to be opened at all
+          if ((await settleLeftovers(this.fs, folder)).length === 0) throw damage;
+          this.onError(`${folder}${UNFINISHED_SAVE}`);
+          return readProject(this.fs, folder);
+        }
       });
     } catch (failure) {
       this.onError(failure);

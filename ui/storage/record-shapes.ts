@@ -129,9 +129,7 @@ export function isSafeFolderName(value: unknown): value is string {
     value.length > 0 &&
     value.length <= Limits.name &&
     !/[/\\\u0000]/.test(value) &&
-    value !== '.' &&
-    value !== '..' &&
-    !value.startsWith('.')
+    !/^\.+$/.test(value)
   );
 }
 
