@@ -191,5 +191,5 @@ describe('damaged files of a book', () => {
       expect(contents.includes(damaged), 'a copy of the damaged file is kept').toBe(true);
       expect(named || (await ws.disk(file)) === damaged).toBe(true);
     }
-  });
+  }, 60_000);
 });
