@@ -4,7 +4,7 @@ import { withBookLock } from './book-lock';
 import { contentHash } from './hashing';
 import { encodeCompact, encodeRecord } from './json-encoding';
 import { bookRel, DataFiles, dataPath, TRASH_FOLDER } from './layout';
-import { isSoundRecord } from './record-files';
+import { isSoundRecord, soundRecord } from './record-files';
 import { idAt, listAt, mapAt, numberAt, objectAt, sheetRecordShape, textAt, type Shape } from './record-shapes';
 
 export type OpKind = 'json' | 'sheet' | 'trash' | 'revision' | 'backup' | 'md-conflict';
@@ -109,7 +109,7 @@ async function readChecksumsOrNull(backend: StorageBackend, book: string): Promi
   const path = dataPath(book, DataFiles.checksums);
   if (!(await backend.exists(path))) return freshChecksums();
   const text = await backend.read(path);
-  return isSoundRecord(text, checksumShape) ? (JSON.parse(text) as ChecksumIndex) : null;
+  return soundRecord(text, checksumShape);
 }
 
 async function readChecksumsNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
@@ -279,8 +279,8 @@ export async function newestRevision(backend: StorageBackend, book: string, shee
   for (const entry of await backend.list(folder)) {
     if (entry.is_dir || !entry.name.endsWith('.json')) continue;
     const text = await backend.read(`${folder}/${entry.name}`).catch(() => '');
-    if (!isSoundRecord(text, revisionShape)) continue;
-    const revision = JSON.parse(text) as RevisionRecord;
+    const revision = soundRecord(text, revisionShape);
+    if (!revision) continue;
     if (revision.sheet.id === sheetId && (!newest || revision.savedAt > newest.savedAt)) newest = revision;
   }
   return newest;

@@ -38,12 +38,11 @@ import { settleLeftovers } from './leftovers';
 import { readLibraryIndex } from './library-index';
 import { mirrorSheetText, type SheetFacts } from './mirror-format';
 import { importExternalEdits } from './mirror-import';
-import type { MirrorMemo } from './mirror-write';
 import { persistError } from './persist-error';
 import { createSheetCache } from './sheet-cache';
 import { fileAfter, readOrder } from './sheet-order-file';
 import { importText } from './text-import';
-import { writeBookMirror } from './book-mirror';
+import { writeBookMirror, type MirrorState } from './book-mirror';
 import { loadDesk, loadJournal, loadNotes, newestFirst } from './desk-and-journal';
 import { factsOf, loadSheet, saveSheet, storedSheets, updateSummary, type SheetFiles } from './sheet-files';
 import { openStorageBackend } from './workspace-access';
@@ -85,7 +84,7 @@ export class LibraryStore {
   private savingFolder: string | null = null;
   private readonly queue = createKeyedQueue();
   private readonly cache = createSheetCache();
-  private readonly mirrored = new Map<string, MirrorMemo>();
+  private readonly mirrored = new Map<string, MirrorState>();
   private readonly files: SheetFiles;
   private readonly autosave: Autosave;
 
@@ -433,12 +432,12 @@ export class LibraryStore {
   }
 
   private async writeMirrorsNow(folder: string): Promise<void> {
-    let memo = this.mirrored.get(folder);
-    if (!memo) {
-      memo = new Map();
-      this.mirrored.set(folder, memo);
+    let state = this.mirrored.get(folder);
+    if (!state) {
+      state = { files: new Map() };
+      this.mirrored.set(folder, state);
     }
-    await writeBookMirror(this.files, folder, memo);
+    await writeBookMirror(this.files, folder, state);
     if (this.gitMarkdownExport) await exportForGit(this.fs, folder);
   }
 

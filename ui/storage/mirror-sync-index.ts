@@ -2,7 +2,7 @@ import type { StorageBackend } from './backend';
 import { moveToTrash } from './housekeeping';
 import { encodeRecord } from './json-encoding';
 import { DataFiles, dataPath } from './layout';
-import { isSoundRecord } from './record-files';
+import { soundRecord } from './record-files';
 import { idAt, mapAt, numberAt, objectAt, textAt, type Shape } from './record-shapes';
 
 export interface MdSyncEntry {
@@ -49,7 +49,8 @@ export async function readMdSync(backend: StorageBackend, book: string): Promise
   const path = dataPath(book, DataFiles.mdSync);
   if (!(await backend.exists(path))) return { updatedAt: 0, paths: {} };
   const text = await backend.read(path);
-  if (isSoundRecord(text, indexShape)) return JSON.parse(text) as MdSyncIndex;
+  const index = soundRecord(text, indexShape);
+  if (index) return index;
   await moveToTrash(backend, book, path);
   return { updatedAt: 0, paths: {} };
 }

@@ -45,12 +45,16 @@ export async function readRecordOr<T, F>(backend: StorageBackend, path: string, 
   return readRecord(backend, path, shape);
 }
 
+/** The record when the text is a sound one of the shape, else null: for files that are started afresh when damaged. */
+export function soundRecord<T>(text: string, shape: Shape<T>): T | null {
+  try {
+    return shape(JSON.parse(text) as unknown, 'record');
+  } catch {
+    return null;
+  }
+}
+
 /** Whether a text is a sound record of the shape (for choosing between two copies of one file). */
 export function isSoundRecord<T>(text: string, shape: Shape<T>): boolean {
-  try {
-    shape(JSON.parse(text) as unknown, 'record');
-    return true;
-  } catch {
-    return false;
-  }
+  return soundRecord(text, shape) !== null;
 }

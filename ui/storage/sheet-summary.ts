@@ -3,7 +3,7 @@ import { readChecksums } from './housekeeping';
 import { encodeCompact } from './json-encoding';
 import { DataFiles, dataPath } from './layout';
 import type { SheetFacts } from './mirror-format';
-import { isSoundRecord } from './record-files';
+import { soundRecord } from './record-files';
 import { idAt, mapAt, numberAt, objectAt, textAt, type Shape } from './record-shapes';
 
 // The sheet summary of a book (`.clattern/sheet-summary.json`): the facts and the text
@@ -54,8 +54,8 @@ export async function currentSummary(fs: StorageBackend, folder: string, listed:
   const path = summaryPath(folder);
   if (!(await fs.exists(path))) return [];
   const text = await fs.read(path);
-  if (!isSoundRecord(text, summaryShape)) return [];
-  const summary = JSON.parse(text) as SummaryFile;
+  const summary = soundRecord(text, summaryShape);
+  if (!summary) return [];
   const written = (await readChecksums(fs, folder)).files;
   const current: SheetFacts[] = [];
   for (const [id, entry] of Object.entries(summary.sheets)) {
