@@ -1,9 +1,13 @@
 // What the library store costs on real files through the host's own command code
-// (build/ws-runner): opening a book of 1,000 sheets, one automatic save with its mirror
-// (also as the application makes it, with the book's statistics), one search across a
-// library of 20 such books (the first, and again once the store knows the sheets), and
-// one tracked write as the operations log grows.
-// Options: --sheet-lines N (typed lines per sheet, default 10), --books N.
+// (build/ws-runner), in a library of 20 books of 1,000 sheets: opening a book as the book
+// screen needs it, listing the library for the home screen, the first search through all
+// books and a later one, saving one changed sheet with the mirror as the operations log
+// grows, and one tracked write at several log lengths.
+// Options: --sheet-lines N (typed lines per sheet, default 10), --books N, --runs N,
+// --compare DIR (also runs this benchmark against the sources of another checkout, for
+// example an export of main, and prints both side by side), --json (figures as JSON).
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync } from 'node:fs';
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import type { OpenBook, SheetRecord } from '../../ui/books/model/index';
@@ -19,21 +23,38 @@ function option(name: string, fallback: number): number {
   const at = process.argv.indexOf(`--${name}`);
   return at >= 0 ? Number(process.argv[at + 1]) : fallback;
 }
+function textOption(name: string): string | null {
+  const at = process.argv.indexOf(`--${name}`);
+  return at >= 0 ? (process.argv[at + 1] ?? null) : null;
+}
 
 const SHEETS = 1000;
 const BOOKS = option('books', 20);
 const SHEET_LINES = option('sheet-lines', 10);
+const RUNS = option('runs', 5);
+const AS_JSON = process.argv.includes('--json');
 const LINE = 'The quick brown fox jumps over the lazy dog and keeps running';
 
-function summarise(name: string, times: number[], note = ''): void {
-  const sorted = [...times].sort((a, b) => a - b);
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!;
-  console.log(`${name.padEnd(44)} median ${at(0.5).toFixed(1).padStart(9)} ms   p99 ${at(0.99).toFixed(1).padStart(9)} ms   (${sorted.length} runs)${note}`);
+interface Figure {
+  name: string;
+  median: number;
+  floor: number;
+  runs: number;
 }
 
-async function timed(runs: number, work: (i: number) => Promise<unknown>): Promise<number[]> {
+const figures: Figure[] = [];
+
+function summarise(name: string, times: number[]): void {
+  const sorted = [...times].sort((a, b) => a - b);
+  const figure = { name, median: sorted[Math.floor((sorted.length - 1) / 2)]!, floor: sorted[0]!, runs: sorted.length };
+  figures.push(figure);
+  if (!AS_JSON) console.log(`${name.padEnd(58)} median ${figure.median.toFixed(1).padStart(9)} ms   floor ${figure.floor.toFixed(1).padStart(9)} ms   (${figure.runs} runs)`);
+}
+
+async function timed(runs: number, work: (i: number) => Promise<unknown>, before?: (i: number) => Promise<unknown>): Promise<number[]> {
   const times: number[] = [];
   for (let i = 0; i < runs; i++) {
+    await before?.(i);
     const start = performance.now();
     await work(i);
     times.push(performance.now() - start);
@@ -76,95 +97,102 @@ async function buildLibrary(root: string): Promise<string[]> {
   return bookIds;
 }
 
-async function main(): Promise<void> {
+/** What the book screen needs of a book: its records and the text and facts of its sheets (all records where the store has no lighter way). */
+async function openForBookScreen(store: LibraryStore, bookId: string): Promise<OpenBook> {
+  const open = (await store.loadBook(bookId))!;
+  const lighter = store as unknown as { loadSheetFacts?: (folder: string, order: OpenBook['order']) => Promise<unknown[]> };
+  if (lighter.loadSheetFacts) await lighter.loadSheetFacts(open.book.folderName, open.order);
+  else await store.loadAllSheets(open.book.folderName, open.order);
+  return open;
+}
+
+async function writeLog(root: string, folder: string, lines: number): Promise<void> {
+  const history = path.join(root, folder, '.clattern', 'history');
+  await mkdir(history, { recursive: true });
+  const line = JSON.stringify({ at: Date.now(), kind: 'sheet', path: `${folder}/.clattern/sheets/${newId()}.json`, sha256: 'f'.repeat(64) });
+  await writeFile(path.join(history, 'ops.jsonl'), (line + '\n').repeat(lines));
+}
+
+async function measure(): Promise<void> {
   const runner = startWsRunner({ recordCalls: false });
   const root = await makeTempDir('folioloom-bench-');
   try {
-    console.log(`library: ${BOOKS} books of ${SHEETS} sheets, ${SHEET_LINES} typed lines per sheet`);
+    if (!AS_JSON) console.log(`library: ${BOOKS} books of ${SHEETS} sheets, ${SHEET_LINES} typed lines per sheet`);
     const bookIds = await buildLibrary(root);
     const backend = new HostCommandBackend(root, runner.invoke);
     const quiet = { focusTarget: null };
     const errors: unknown[] = [];
-    const store = await LibraryStore.openWith(backend, (error) => errors.push(error), quiet);
+    const fresh = () => LibraryStore.openWith(backend, (error) => errors.push(error), quiet);
 
-    summarise('first mirror write of a new book', await timed(1, () => store.writeMirrors('Book 1')));
+    summarise('first search ever, through all books (no hit)', await timed(1, async () => (await fresh()).search('no such words')));
+    summarise('open a 1,000-sheet book for its book screen', await timed(RUNS, async () => openForBookScreen(await fresh(), bookIds[1]!)));
+    summarise(`list the library for home (${BOOKS} books)`, await timed(RUNS, async () => (await fresh()).listForHome()));
+    summarise('first search of a run, through all books (no hit)', await timed(Math.min(RUNS, 2), async () => (await fresh()).search('still no such words')));
+    const searching = await fresh();
+    await searching.search('warming up');
+    summarise('later search, through all books (no hit)', await timed(RUNS, (i) => searching.search(`nothing like this ${i}`)));
+    summarise('later search with 40 hits in the first book', await timed(RUNS, () => searching.search('fox')));
 
-    let open: OpenBook | null = null;
-    summarise(
-      'open a book with all its sheets',
-      await timed(5, async () => {
-        const fresh = await LibraryStore.openWith(backend, (error) => errors.push(error), quiet);
-        open = await fresh.loadBook(bookIds[0]!);
-        await fresh.loadAllSheets('Book 1', open!.order);
-      }),
-    );
-
-    let withStatistics = false;
-    store.watch(() => persistOpenBook(store, open!, { withStatistics }));
-    const opened = (await store.loadBook(bookIds[0]!))!;
-    // the application refreshes the statistics of every book it opens
-    await store.refreshBookStats(opened.book, opened.order);
-    open = opened;
-    summarise(
-      'automatic save with mirror (one sheet changed)',
-      await timed(5, async (i) => {
-        await store.saveSheet('Book 1', sheetRecord(opened.order.unsorted[i]!, `changed ${i}`));
-        store.markDirty();
-        await store.flush();
-      }),
-    );
-    withStatistics = true;
-    summarise(
-      'automatic save with statistics and mirror',
-      await timed(5, async (i) => {
-        await store.saveSheet('Book 1', sheetRecord(opened.order.unsorted[10 + i]!, `changed again ${i}`));
-        store.markDirty();
-        await store.flush();
-      }),
-    );
-    store.close();
-
-    summarise(
-      'search with 40 hits in the first book',
-      await timed(3, async () => {
-        const hits = await store.search('fox');
-        if (hits.length !== 40) throw new Error(`expected 40 hits, got ${hits.length}`);
-      }),
-    );
-    summarise(
-      `search through all ${BOOKS} books, no hit`,
-      await timed(2, async () => {
-        const hits = await store.search('no such words');
-        if (hits.length !== 0) throw new Error(`expected no hits, got ${hits.length}`);
-      }),
-    );
-    summarise(
-      `search through all ${BOOKS} books again, no hit`,
-      await timed(3, async () => {
-        const hits = await store.search('still no such words');
-        if (hits.length !== 0) throw new Error(`expected no hits, got ${hits.length}`);
-      }),
-    );
-
-    for (const logged of [0, 10_000, 40_000]) {
-      const folder = `Log ${logged}`;
-      const data = path.join(root, folder, '.clattern', 'history');
-      await mkdir(data, { recursive: true });
-      const line = JSON.stringify({ at: Date.now(), kind: 'sheet', path: `${folder}/.clattern/sheets/${newId()}.json`, sha256: 'f'.repeat(64) });
-      await writeFile(path.join(data, 'ops.jsonl'), (line + '\n').repeat(logged));
-      const files: Record<string, string> = {};
-      for (let i = 0; i < SHEETS; i++) files[`${folder}/.clattern/sheets/${newId()}.json`] = 'f'.repeat(64);
-      await writeFile(path.join(root, folder, '.clattern', 'checksums.json'), encodeRecord({ updatedAt: 1, files }));
+    for (const logged of [0, 40_000]) {
+      const folder = `Book ${logged === 0 ? 3 : 4}`;
+      await writeLog(root, folder, logged);
+      const store = await fresh();
+      const open = await openForBookScreen(store, bookIds[logged === 0 ? 2 : 3]!);
+      store.watch(() => persistOpenBook(store, open));
+      // the first save of a run writes the whole mirror; the figure is for the saves after it
+      store.markDirty();
+      await store.flush();
       summarise(
-        `trackedWrite after ${logged.toLocaleString('en')} logged operations`,
-        await timed(30, (i) => trackedWrite(backend, folder, `${folder}/.clattern/order.json`, `{"n":${i}}`, 'json')),
+        `save one changed sheet with mirror, ${logged.toLocaleString('en')} log lines`,
+        await timed(RUNS, async (i) => {
+          await store.saveSheet(folder, sheetRecord(open.order.unsorted[i]!, `changed ${i}`));
+          store.markDirty();
+          await store.flush();
+        }),
       );
+      store.close();
     }
-    if (errors.length > 0) console.log('reported during the run:', errors);
+
+    for (const logged of [0, 40_000]) {
+      const folder = `Log ${logged}`;
+      await writeLog(root, folder, logged);
+      summarise(`trackedWrite after ${logged.toLocaleString('en')} logged operations`, await timed(RUNS * 4, (i) => trackedWrite(backend, folder, `${folder}/.clattern/order.json`, `{"n":${i}}`, 'json')));
+    }
+    if (errors.length > 0 && !AS_JSON) console.log('reported during the run:', errors);
   } finally {
     await runner.close();
     await removeTempDir(root);
   }
 }
 
-await main();
+/** Runs this benchmark in another checkout and returns its figures. */
+function figuresOf(tree: string): Figure[] {
+  const here = path.join(repo, 'scripts', 'bench', 'storage-library.ts');
+  mkdirSync(path.join(tree, 'scripts', 'bench'), { recursive: true });
+  copyFileSync(here, path.join(tree, 'scripts', 'bench', 'storage-library.ts'));
+  const args = process.argv.slice(2).filter((arg, i, all) => arg !== '--compare' && all[i - 1] !== '--compare');
+  const result = spawnSync(process.execPath, ['scripts/bench/run.mjs', 'scripts/bench/storage-library.ts', ...args, '--json'], {
+    cwd: tree,
+    encoding: 'utf8',
+    env: { ...process.env, FOLIOLOOM_REPO: tree, FOLIOLOOM_WS_RUNNER: process.env.FOLIOLOOM_WS_RUNNER },
+    maxBuffer: 1 << 24,
+  });
+  if (result.status !== 0) throw new Error(`the benchmark failed in ${tree}: ${result.stderr}`);
+  return JSON.parse(result.stdout.trim().split('\n').at(-1)!) as Figure[];
+}
+
+const compare = textOption('compare');
+if (compare) {
+  console.log(`before: ${compare}`);
+  const before = figuresOf(compare);
+  console.log(`after: ${repo}`);
+  await measure();
+  console.log(`\n${'figure'.padEnd(58)} ${'before median'.padStart(14)} ${'after median'.padStart(14)} ${'after floor'.padStart(12)}`);
+  for (const after of figures) {
+    const then = before.find((figure) => figure.name === after.name);
+    console.log(`${after.name.padEnd(58)} ${(then ? `${then.median.toFixed(1)} ms` : '-').padStart(14)} ${`${after.median.toFixed(1)} ms`.padStart(14)} ${`${after.floor.toFixed(1)} ms`.padStart(12)}`);
+  }
+} else {
+  await measure();
+  if (AS_JSON) console.log(JSON.stringify(figures));
+}

@@ -46,6 +46,17 @@ describe('FolderHandleBackend', () => {
     expect(result.gone).toBe(false);
   });
 
+  it('appends to the end of a file, creating it and its folders when missing', async () => {
+    const text = await page.evaluate(async () => {
+      const t = window.storageTest;
+      const fs = new t.FolderHandleBackend(await t.freshFolder());
+      await fs.append('Book/.clattern/history/ops.jsonl', 'one\n');
+      await Promise.all([fs.append('Book/.clattern/history/ops.jsonl', 'two\n'), fs.append('Book/.clattern/history/ops.jsonl', 'three\n')]);
+      return fs.read('Book/.clattern/history/ops.jsonl');
+    });
+    expect(text).toBe('one\ntwo\nthree\n');
+  });
+
   it.each([
     ['read', 'cannot read directory'],
     ['write', 'cannot write directory'],

@@ -85,7 +85,7 @@ describe('automatic save timing', () => {
       runs.push('start');
       if (runs.length === 1) await new Promise<void>((resolve) => (release = resolve));
     });
-    store.dirty = true;
+    store.markDirty();
     const first = store.flush();
     const second = store.flush();
     expect(second).toBe(first);

@@ -1,4 +1,4 @@
-// The seven operations through which every workspace file is reached. Paths are
+// The operations through which every workspace file is reached. Paths are
 // workspace-relative with "/" between names; the empty path is the root.
 
 export interface ListEntry {
@@ -9,6 +9,8 @@ export interface ListEntry {
 export interface StorageBackend {
   read(path: string): Promise<string>;
   write(path: string, text: string): Promise<void>;
+  /** Adds the text at the end of the file, creating it (and its folders) when missing. */
+  append(path: string, text: string): Promise<void>;
   list(path: string): Promise<ListEntry[]>;
   exists(path: string): Promise<boolean>;
   mkdir(path: string): Promise<void>;

@@ -1,4 +1,5 @@
 import type { ListEntry, StorageBackend } from './backend';
+import { createKeyedQueue } from './keyed-queue';
 import { directoryEntries, ensureReadWrite, type DirectoryHandle } from './fs-access';
 import { persistError } from './persist-error';
 
@@ -16,10 +17,10 @@ function namesOf(path: string): string[] {
 }
 
 /** The browser commits the new contents only when the stream closes; a failed write is aborted. */
-async function writeWholeFile(fileHandle: FileSystemFileHandle, text: string): Promise<void> {
-  const stream = await fileHandle.createWritable();
+async function writeThrough(fileHandle: FileSystemFileHandle, keepExistingData: boolean, write: (stream: FileSystemWritableFileStream) => Promise<void>): Promise<void> {
+  const stream = await fileHandle.createWritable({ keepExistingData });
   try {
-    await stream.write(text);
+    await write(stream);
     await stream.close();
   } catch (failure) {
     try {
@@ -29,6 +30,10 @@ async function writeWholeFile(fileHandle: FileSystemFileHandle, text: string): P
     }
     throw failure;
   }
+}
+
+function writeWholeFile(fileHandle: FileSystemFileHandle, text: string): Promise<void> {
+  return writeThrough(fileHandle, false, (stream) => stream.write(text));
 }
 
 interface Walked {
@@ -42,7 +47,7 @@ interface Walked {
  * and retries once before asking the writer to choose the folder again.
  */
 export class FolderHandleBackend implements StorageBackend {
-  private queue: Promise<unknown> = Promise.resolve();
+  private readonly queue = createKeyedQueue();
 
   constructor(readonly handle: DirectoryHandle) {}
 
@@ -52,6 +57,10 @@ export class FolderHandleBackend implements StorageBackend {
 
   write(path: string, text: string): Promise<void> {
     return this.enqueue(() => this.withAccess(path, () => this.writeNow(path, text)));
+  }
+
+  append(path: string, text: string): Promise<void> {
+    return this.enqueue(() => this.withAccess(path, () => this.appendNow(path, text)));
   }
 
   list(path: string): Promise<ListEntry[]> {
@@ -97,9 +106,7 @@ export class FolderHandleBackend implements StorageBackend {
 
   /** Writes and renames land in call order, each after the previous one has settled. */
   private enqueue<T>(operation: () => Promise<T>): Promise<T> {
-    const run = this.queue.then(operation, operation);
-    this.queue = run.catch(() => undefined);
-    return run;
+    return this.queue.run('', operation);
   }
 
   private async withAccess<T>(path: string, operation: () => Promise<T>): Promise<T> {
@@ -138,6 +145,17 @@ export class FolderHandleBackend implements StorageBackend {
     const { folder, last } = await this.walk(path, true);
     if (last === null) throw new Error('cannot write directory');
     await writeWholeFile(await folder.getFileHandle(last, { create: true }), text);
+  }
+
+  private async appendNow(path: string, text: string): Promise<void> {
+    const { folder, last } = await this.walk(path, true);
+    if (last === null) throw new Error('cannot write directory');
+    const file = await folder.getFileHandle(last, { create: true });
+    const size = (await file.getFile()).size;
+    await writeThrough(file, true, async (stream) => {
+      await stream.seek(size);
+      await stream.write(text);
+    });
   }
 
   private async removeNow(path: string): Promise<void> {

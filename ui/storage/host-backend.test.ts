@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { HostCommandBackend } from './host-backend';
 import { useTestWorkspace } from './test-support/workspace';
 
 describe('HostCommandBackend over the host commands', () => {
@@ -34,5 +35,14 @@ describe('HostCommandBackend over the host commands', () => {
     ['list', () => ws.backend.list('missing'), 'not a directory'],
   ])('passes the host text of a failed %s on unchanged', async (_name, operation, text) => {
     await expect(operation()).rejects.toThrow(text);
+  });
+
+  it.each([
+    ['ws_read', (backend: HostCommandBackend) => backend.read('a'), 42],
+    ['ws_list', (backend: HostCommandBackend) => backend.list('a'), [null]],
+    ['ws_exists', (backend: HostCommandBackend) => backend.exists('a'), 'yes'],
+  ])('fails clearly when the host answers %s with the wrong shape', async (command, operation, value) => {
+    const backend = new HostCommandBackend('/root', async () => value);
+    await expect(operation(backend)).rejects.toMatchObject({ name: 'PersistError', path: 'a', message: `the host answered ${command} with something unexpected` });
   });
 });

@@ -1,5 +1,23 @@
 import type { ListEntry, StorageBackend } from './backend';
 import type { HostInvoke } from './host-bridge';
+import { persistError } from './persist-error';
+import { booleanAt, listAt, objectAt, textAt, type Shape } from './record-shapes';
+
+const listEntryShape: Shape<ListEntry> = (value, where) => {
+  const entry = objectAt(value, where);
+  textAt(entry.name, `${where}.name`, 4096);
+  booleanAt(entry.is_dir, `${where}.is_dir`);
+  return entry as unknown as ListEntry;
+};
+
+/** A host answer of the wrong shape fails as clearly as a damaged file, naming the path asked about. */
+function answer<T>(command: string, path: string, value: unknown, shape: Shape<T>): T {
+  try {
+    return shape(value, `the answer to ${command}`);
+  } catch (failure) {
+    throw persistError(path, failure, { human: `the host answered ${command} with something unexpected` });
+  }
+}
 
 /**
  * Forwards every operation to one workspace command of the host. Host failures are
@@ -12,7 +30,7 @@ export class HostCommandBackend implements StorageBackend {
   ) {}
 
   async read(path: string): Promise<string> {
-    return (await this.invoke('ws_read', { root: this.root, rel: path })) as string;
+    return answer('ws_read', path, await this.invoke('ws_read', { root: this.root, rel: path }), textAt);
   }
 
   async write(path: string, text: string): Promise<void> {
@@ -22,12 +40,16 @@ export class HostCommandBackend implements StorageBackend {
     await this.invoke('ws_write', { root: this.root, rel: path, contents: text });
   }
 
+  async append(path: string, text: string): Promise<void> {
+    await this.invoke('ws_append', { root: this.root, rel: path, contents: text });
+  }
+
   async list(path: string): Promise<ListEntry[]> {
-    return (await this.invoke('ws_list', { root: this.root, rel: path })) as ListEntry[];
+    return answer('ws_list', path, await this.invoke('ws_list', { root: this.root, rel: path }), (value, where) => listAt(value, where, listEntryShape));
   }
 
   async exists(path: string): Promise<boolean> {
-    return (await this.invoke('ws_exists', { root: this.root, rel: path })) as boolean;
+    return answer('ws_exists', path, await this.invoke('ws_exists', { root: this.root, rel: path }), booleanAt);
   }
 
   async mkdir(path: string): Promise<void> {

@@ -67,6 +67,7 @@ describe('housekeeping files', () => {
     const failNext = new Set<string>();
     const backend: StorageBackend = Object.create(ws.backend, {
       write: { value: (path: string, text: string) => (failNext.delete(path) ? Promise.reject(new Error('disk full')) : ws.backend.write(path, text)) },
+      append: { value: (path: string, text: string) => (failNext.delete(path) ? Promise.reject(new Error('disk full')) : ws.backend.append(path, text)) },
     });
     const sheet = (name: string) => `Book/.clattern/sheets/${name}.json`;
     await trackedWrite(backend, 'Book', sheet('s1'), '1', 'sheet');

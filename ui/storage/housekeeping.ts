@@ -3,7 +3,9 @@ import type { StorageBackend } from './backend';
 import { withBookLock } from './book-lock';
 import { contentHash } from './hashing';
 import { encodeCompact, encodeRecord } from './json-encoding';
-import { bookRel, DataFiles, dataPath, RecordFiles, TRASH_FOLDER } from './layout';
+import { bookRel, DataFiles, dataPath, TRASH_FOLDER } from './layout';
+import { isSoundRecord, soundRecord } from './record-files';
+import { idAt, listAt, mapAt, numberAt, objectAt, sheetRecordShape, textAt, type Shape } from './record-shapes';
 
 export type OpKind = 'json' | 'sheet' | 'trash' | 'revision' | 'backup' | 'md-conflict';
 
@@ -32,19 +34,43 @@ export interface RevisionRecord {
   sheet: SheetRecord;
 }
 
+const checksumShape: Shape<ChecksumIndex> = (value, where) => {
+  const index = objectAt(value, where);
+  numberAt(index.updatedAt, `${where}.updatedAt`);
+  mapAt(index.files, `${where}.files`, textAt);
+  return index as unknown as ChecksumIndex;
+};
+
+const pendingShape: Shape<PendingMarker> = (value, where) => {
+  const marker = objectAt(value, where);
+  numberAt(marker.at, `${where}.at`);
+  listAt(marker.paths, `${where}.paths`, (v, w) => textAt(v, w, 4096));
+  return marker as unknown as PendingMarker;
+};
+
+export const revisionShape: Shape<RevisionRecord> = (value, where) => {
+  const revision = objectAt(value, where);
+  idAt(revision.id, `${where}.id`);
+  idAt(revision.sheetId, `${where}.sheetId`);
+  numberAt(revision.savedAt, `${where}.savedAt`);
+  sheetRecordShape(revision.sheet, `${where}.sheet`);
+  return revision as unknown as RevisionRecord;
+};
+
 // The functions below that read, change and write back a housekeeping file take the
 // book's lock; the *Now variants assume the caller holds it.
 
 /**
- * The operations log and the checksum index as this backend last wrote them, per book.
- * Both only grow and are rewritten whole on every tracked write; reading them back each
- * time would cost as much again as the write, and the log's read grows with every
- * entry. Only what was written successfully is kept: after a failed write the file may
- * hold either text, so the next update reads it again. The library store forgets a
+ * The checksum index as this backend last wrote it, and whether the operations log ends
+ * with a whole line, per book. The index is rewritten whole on every tracked write;
+ * reading it back each time would cost as much again as the write. Only what was
+ * written successfully is kept: after a failed write the file may hold either text, so
+ * the next update reads it again. The library store forgets a
  * book when it (re)opens it or moves its folder, as the files may have changed outside.
  */
 interface WrittenHousekeeping {
-  opsLog?: string;
+  /** Whether the log ends with a whole line; unknown until read or appended to. */
+  opsLogEndsCleanly?: boolean;
   checksums?: ChecksumIndex;
 }
 
@@ -70,10 +96,27 @@ export function forgetHousekeeping(backend: StorageBackend, book?: string): void
   else written.get(backend)?.delete(book);
 }
 
-async function readChecksumsNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
+function freshChecksums(): ChecksumIndex {
+  return { updatedAt: 0, files: {} };
+}
+
+/**
+ * The checksum index, or null when the file is damaged (a save was cut off while it
+ * was written). The index only serves to notice unfinished saves; a damaged one is
+ * moved to the trash and the next tracked write starts a fresh one.
+ */
+async function readChecksumsOrNull(backend: StorageBackend, book: string): Promise<ChecksumIndex | null> {
   const path = dataPath(book, DataFiles.checksums);
-  if (!(await backend.exists(path))) return { updatedAt: 0, files: {} };
-  return JSON.parse(await backend.read(path)) as ChecksumIndex;
+  if (!(await backend.exists(path))) return freshChecksums();
+  const text = await backend.read(path);
+  return soundRecord(text, checksumShape);
+}
+
+async function readChecksumsNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
+  const index = await readChecksumsOrNull(backend, book);
+  if (index) return index;
+  await moveToTrashNow(backend, book, dataPath(book, DataFiles.checksums));
+  return freshChecksums();
 }
 
 async function writeChecksumsNow(backend: StorageBackend, book: string, index: ChecksumIndex): Promise<void> {
@@ -84,8 +127,8 @@ async function writeChecksumsNow(backend: StorageBackend, book: string, index: C
 /** The index as last written here, unless the file is gone (a missing index starts afresh, as on disk). */
 async function checksumsForUpdateNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
   const path = dataPath(book, DataFiles.checksums);
-  if (!(await backend.exists(path))) return { updatedAt: 0, files: {} };
-  return writtenFor(backend, book).checksums ?? (JSON.parse(await backend.read(path)) as ChecksumIndex);
+  if (!(await backend.exists(path))) return freshChecksums();
+  return writtenFor(backend, book).checksums ?? (await readChecksumsNow(backend, book));
 }
 
 async function setChecksumNow(backend: StorageBackend, book: string, path: string, sha256: string): Promise<void> {
@@ -98,17 +141,19 @@ async function setChecksumNow(backend: StorageBackend, book: string, path: strin
   known.checksums = index;
 }
 
+/**
+ * Appends one line to the operations log. A line cut off by an interrupted append is
+ * ended first, so that it stays one unreadable line (readers skip it) instead of
+ * swallowing the record appended now; whether the log ends cleanly is read once per
+ * book and then known from the appends made here.
+ */
 async function appendOpNow(backend: StorageBackend, book: string, record: OpRecord): Promise<void> {
-  await backend.mkdir(dataPath(book, RecordFiles.history));
   const path = dataPath(book, DataFiles.opsLog);
   const known = writtenFor(backend, book);
-  const remembered = known.opsLog;
-  delete known.opsLog;
-  let before = '';
-  if (await backend.exists(path)) before = remembered ?? (await backend.read(path));
-  const after = before + encodeCompact(record) + '\n';
-  await backend.write(path, after);
-  known.opsLog = after;
+  const endsCleanly = known.opsLogEndsCleanly ?? (!(await backend.exists(path)) || /(^|\n)$/.test(await backend.read(path)));
+  delete known.opsLogEndsCleanly;
+  await backend.append(path, `${endsCleanly ? '' : '\n'}${encodeCompact(record)}\n`);
+  known.opsLogEndsCleanly = true;
 }
 
 export function readChecksums(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
@@ -128,16 +173,17 @@ export function appendOp(backend: StorageBackend, book: string, record: OpRecord
 }
 
 /**
- * Writes a record file and then notes its hash and the operation. The whole runs under
+ * Writes a record file and then notes its hash and the operation; returns the hash. The whole runs under
  * the book's lock: were two writes of one file to interleave, the index could name the
  * earlier text while the file holds the later, which reads as an unfinished save.
  */
-export function trackedWrite(backend: StorageBackend, book: string, path: string, text: string, kind: 'json' | 'sheet'): Promise<void> {
+export function trackedWrite(backend: StorageBackend, book: string, path: string, text: string, kind: 'json' | 'sheet'): Promise<string> {
   return withBookLock(backend, book, async () => {
     await backend.write(path, text);
     const sha256 = await contentHash(text);
     await setChecksumNow(backend, book, path, sha256);
     await appendOpNow(backend, book, { at: Date.now(), kind, path, sha256 });
+    return sha256;
   });
 }
 
@@ -157,9 +203,14 @@ export function detectUnfinishedSave(backend: StorageBackend, book: string): Pro
   return withBookLock(backend, book, async () => {
     const pendingPath = dataPath(book, DataFiles.pending);
     if (!(await backend.exists(pendingPath))) return false;
-    const marker = JSON.parse(await backend.read(pendingPath)) as PendingMarker;
+    // a marker or an index cut off while written is itself the trace of an interrupted save
+    const markerText = await backend.read(pendingPath);
+    if (!isSoundRecord(markerText, pendingShape)) return true;
+    const marker = JSON.parse(markerText) as PendingMarker;
     for (const path of marker.paths) {
-      const recorded = (await readChecksumsNow(backend, book)).files[path];
+      const index = await readChecksumsOrNull(backend, book);
+      if (!index) return true;
+      const recorded = index.files[path];
       if (recorded === undefined || !(await backend.exists(path))) continue;
       if ((await contentHash(await backend.read(path))) !== recorded) return true;
     }
@@ -189,7 +240,11 @@ export function trashName(path: string, now: number): string {
   return `${now}-${path.replace(/[/\\]/g, '_')}`;
 }
 
-export async function moveToTrash(backend: StorageBackend, book: string, path: string): Promise<void> {
+export function moveToTrash(backend: StorageBackend, book: string, path: string): Promise<void> {
+  return withBookLock(backend, book, () => moveToTrashNow(backend, book, path));
+}
+
+async function moveToTrashNow(backend: StorageBackend, book: string, path: string): Promise<void> {
   if (!(await backend.exists(path))) return;
   const text = await backend.read(path);
   const trash = bookRel(book, TRASH_FOLDER);
@@ -199,7 +254,7 @@ export async function moveToTrash(backend: StorageBackend, book: string, path: s
   while (await backend.exists(`${trash}/${trashName(path, stamp)}`)) stamp++;
   await backend.write(`${trash}/${trashName(path, stamp)}`, text);
   await backend.remove(path);
-  await appendOp(backend, book, { at: Date.now(), kind: 'trash', path });
+  await appendOpNow(backend, book, { at: Date.now(), kind: 'trash', path });
 }
 
 export async function listFilesRecursive(backend: StorageBackend, folder: string): Promise<string[]> {
@@ -211,4 +266,22 @@ export async function listFilesRecursive(backend: StorageBackend, folder: string
     else files.push(path);
   }
   return files;
+}
+
+/**
+ * The newest sound revision of a sheet: the last good copy of a sheet file that was cut
+ * off or damaged. Null when the sheet has none.
+ */
+export async function newestRevision(backend: StorageBackend, book: string, sheetId: string): Promise<RevisionRecord | null> {
+  const folder = dataPath(book, DataFiles.revisions, sheetId);
+  if (!(await backend.exists(folder))) return null;
+  let newest: RevisionRecord | null = null;
+  for (const entry of await backend.list(folder)) {
+    if (entry.is_dir || !entry.name.endsWith('.json')) continue;
+    const text = await backend.read(`${folder}/${entry.name}`).catch(() => '');
+    const revision = soundRecord(text, revisionShape);
+    if (!revision) continue;
+    if (revision.sheet.id === sheetId && (!newest || revision.savedAt > newest.savedAt)) newest = revision;
+  }
+  return newest;
 }

@@ -35,7 +35,7 @@ export {
   type RevisionRecord,
 } from './housekeeping';
 export { archiveBook, type ArchiveManifest } from './archive';
-export { mirrorSafeName, yamlScalar, textOfSheet } from './mirror-format';
+export { mirrorSafeName, yamlScalar, textOfSheet, type SheetFacts } from './mirror-format';
 export { recordMirrorSync, syncMirrorFolder, writeMarkdownMirror, type MirrorRecords } from './mirror-write';
 export type { MdSyncEntry, MdSyncIndex, MirrorFile } from './mirror-sync-index';
 export { importExternalEdits, mergeThreeWay, parseMirrorFile, stripFrontMatter, type ExternalEditsResult } from './mirror-import';

@@ -27,6 +27,7 @@ export const DataFiles = {
   revisions: 'revisions',
   conflicts: 'conflicts',
   gitExport: 'git-export',
+  sheetSummary: 'sheet-summary.json',
 } as const;
 
 export const RecordFiles = {

@@ -290,4 +290,56 @@ describe('LibraryStore on a real workspace', () => {
       ['scene', 'Scene', 'Untitled', 'c'],
     ]);
   }, 20_000);
+
+  it('leaves entries of the index that name no book out, keeping the file as it was and telling the writer', async () => {
+    const first = await open();
+    const book = await first.createBook('Kept');
+    const text = JSON.stringify({ format: 5, books: [null, { id: book.id, folderName: 'Kept', lastOpened: 1 }, { id: 'x', folderName: '../outside', lastOpened: 2 }], lastBookId: 'x' });
+    await ws.backend.write('library.json', text);
+    errors.length = 0;
+    const store = await open();
+    expect((await store.listForHome()).map((listing) => listing.book.title)).toEqual(['Kept']);
+    expect(store.index.lastBookId).toBeNull();
+    expect(errors).toHaveLength(1);
+    expect(errors[0]).toMatchObject({ path: 'library.json' });
+    const kept = (await ws.names('_Архив')).filter((name) => name.startsWith('library.json-'));
+    expect(await ws.disk(`_Архив/${kept[0]}`)).toBe(text);
+  });
+
+  it('takes a whole temporary copy over a record cut off by a crash, and reports the unfinished save', async () => {
+    const store = await open();
+    const book = await store.createBook('Crashed');
+    const record = await ws.disk('Crashed/.clattern/project.json');
+    await ws.backend.write('Crashed/.clattern/project.json', record.slice(0, 20));
+    await ws.backend.write('Crashed/.clattern/project.json.tmp', record);
+    // a copy beside a sound file is only moved to the trash
+    await ws.backend.write('Crashed/.clattern/desk.json.tmp', '{"items": [');
+    errors.length = 0;
+    const again = await open();
+    // the library lists it, so that it can be opened at all
+    expect((await again.listForHome()).map((listing) => listing.book.title)).toEqual(['Crashed']);
+    const opened = await again.loadBook(book.id);
+    expect(opened?.book.title).toBe('Crashed');
+    expect(errors[0]).toBe('Crashed: unfinished save — check .clattern/checksums.json and history/ops.jsonl');
+    expect(await ws.disk('Crashed/.clattern/project.json')).toBe(record);
+    expect((await ws.names('Crashed/.clattern')).filter((name) => name.endsWith('.tmp'))).toEqual([]);
+    const trash = await ws.names('Crashed/Корзина');
+    expect(trash.some((name) => name.endsWith('project.json'))).toBe(true);
+    expect(trash.some((name) => name.endsWith('desk.json.tmp'))).toBe(true);
+  });
+
+  it('keeps every line of an operations log whose last line was cut off, and appends after it', async () => {
+    const store = await open();
+    await store.createBook('Logged');
+    store.close();
+    const log = 'Logged/.clattern/history/ops.jsonl';
+    const lines = (await ws.disk(log)).split('\n').filter((line) => line !== '');
+    await ws.backend.write(log, `${lines.join('\n')}\n{"at":1,"kind":"js`);
+    const again = await open();
+    await again.saveStructure('Logged', [], false);
+    const after = (await ws.disk(log)).split('\n');
+    expect(after.slice(0, lines.length)).toEqual(lines);
+    expect(after[lines.length]).toBe('{"at":1,"kind":"js');
+    expect(JSON.parse(after[lines.length + 1]!)).toMatchObject({ kind: 'json', path: 'Logged/.clattern/structure.json' });
+  });
 });

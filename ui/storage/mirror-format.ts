@@ -55,6 +55,8 @@ export interface SheetFacts {
   sceneId: string | null;
   stackId: string | null;
   text: string;
+  /** The hash of the record file these facts were taken from, when known: what tells a summary entry from a stale one. */
+  sha256?: string;
 }
 
 export function sheetFacts(record: SheetRecord, text: string = textOfSheet(record)): SheetFacts {

@@ -22,7 +22,7 @@ describe('reading mirror files back', () => {
     ['the marker only', '<!-- clattern:sheet id="m-1" -->\n\ntext', 'm-1', 'text'],
     ['front matter only', '---\nclattern_id: f-1\n---\n\ntext', 'f-1', 'text'],
     ['a marker over front matter', '---\nclattern_id: f-1\n---\n<!--clattern:sheet id="m-1" -->\ntext', 'm-1', 'text'],
-    ['neither', 'just text <!-- a note -->\nmore', null, 'just text more'],
+    ['a comment the writer typed stays', 'just text <!-- a note -->\nmore', null, 'just text <!-- a note -->\nmore'],
   ])('finds the id with %s', (_label, text, id, body) => {
     expect(parseMirrorFile(text)).toEqual({ id, body });
   });

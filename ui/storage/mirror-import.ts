@@ -3,7 +3,8 @@ import type { StorageBackend } from './backend';
 import { contentHash } from './hashing';
 import { appendOp } from './housekeeping';
 import { BookPaths, DataFiles, dataPath } from './layout';
-import { conflictFileContent, FRONT_MATTER_ID_KEY, textOfSheet } from './mirror-format';
+import { conflictFileContent, FRONT_MATTER_ID_KEY, sheetFileContent, textOfSheet } from './mirror-format';
+import { isSafeId } from './record-shapes';
 import { readMdSync, writeMdSync, type MdSyncEntry } from './mirror-sync-index';
 import { namesIn, readAhead } from './read-ahead';
 import { normalizeText, paginateText, textToSheet } from './text-layout';
@@ -21,6 +22,9 @@ export function stripFrontMatter(text: string): string {
 
 const FRONT_MATTER_ID = new RegExp(`${FRONT_MATTER_ID_KEY}:\\s*(\\S+)`);
 const SHEET_MARKER = /<!--\s*clattern:sheet id="([^"]*)"/;
+// Only the program's own markers are taken out of a body: a comment the writer typed is
+// part of the text and must come back as it went out.
+const SHEET_MARKER_LINE = /<!--\s*clattern:sheet id="[^"]*"\s*-->\n?/g;
 
 export interface ParsedMirrorFile {
   id: string | null;
@@ -30,12 +34,16 @@ export interface ParsedMirrorFile {
 export function parseMirrorFile(text: string): ParsedMirrorFile {
   const t = stripFrontMatter(text);
   const frontMatterId = FRONT_MATTER_ID.exec(t)?.[1] ?? FRONT_MATTER_ID.exec(text)?.[1] ?? null;
-  const id = SHEET_MARKER.exec(t)?.[1] ?? frontMatterId;
-  const body = t
-    .replace(/^---[\s\S]*?---\n?/, '')
-    .replace(/<!--[^>]*-->\n?/g, '')
-    .trim();
+  // an id becomes a file name: one that is not an id is no id at all
+  const markerId = SHEET_MARKER.exec(t)?.[1];
+  const id = [markerId, frontMatterId].find((candidate) => isSafeId(candidate)) ?? null;
+  const body = t.replace(/^---[\s\S]*?---\n?/, '').replace(SHEET_MARKER_LINE, '').trim();
   return { id, body };
+}
+
+/** The file holds the start of what the mirror writes for the sheet and stops mid-line: an interrupted write. */
+function isCutOffWrite(text: string, expected: string): boolean {
+  return text !== '' && !text.endsWith('\n') && text.length < expected.length && expected.startsWith(text);
 }
 
 /** The merged text, or null when both sides changed the common ancestor differently. */
@@ -120,8 +128,14 @@ export async function importExternalEdits(
     const sheetId = parsed.id ?? entry.sheetId;
     const record = await loadSheet(sheetId);
     if (!record) continue;
+    // a write of this very file that was cut off is no edit: the next mirror write redoes it
+    if (isCutOffWrite(text, sheetFileContent(record))) continue;
     const app = textOfSheet(record).trim();
-    const merged = mergeThreeWay(entry.baseText ?? app, app, parsed.body);
+    const base = entry.baseText ?? app;
+    // a file emptied or cut short outside (a sync tool can leave it so) never wipes text
+    // without the writer's say: it is a conflict, and both texts are kept
+    const shrunk = app !== '' && parsed.body !== base && base.startsWith(parsed.body);
+    const merged = shrunk ? null : mergeThreeWay(base, app, parsed.body);
     if (merged === null) {
       const conflictPath = dataPath(book, DataFiles.conflicts, `${sheetId}.md`);
       await backend.mkdir(dataPath(book, DataFiles.conflicts));

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { OpenBook, SheetRecord } from '../books/model';
+import { contentHash } from './hashing';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { paginateText } from './text-layout';
@@ -183,9 +184,15 @@ describe('the Markdown mirror on disk', () => {
       },
     ],
     [
+      // as a sync of the data folder brings it: the record with its checksum entry
       'its record is changed outside and the writer opens the book again',
       async (store: LibraryStore, open: OpenBook) => {
-        await ws.backend.write(`Book/.clattern/sheets/${ids[0]}.json`, JSON.stringify(sheetWith(ids[0]!, 'new words')));
+        const path = `Book/.clattern/sheets/${ids[0]}.json`;
+        const text = JSON.stringify(sheetWith(ids[0]!, 'new words'));
+        await ws.backend.write(path, text);
+        const checksums = JSON.parse(await ws.disk('Book/.clattern/checksums.json'));
+        checksums.files[path] = await contentHash(text);
+        await ws.backend.write('Book/.clattern/checksums.json', JSON.stringify(checksums));
         await store.loadBook(open.book.id);
       },
     ],
@@ -217,5 +224,49 @@ describe('the Markdown mirror on disk', () => {
       expect(await ws.names(`Book/.clattern/revisions/${id}`)).toHaveLength(1);
       expect(await ws.disk(`${UNSORTED}/0${i + 1} ${id.slice(0, 8)}.md`)).toContain(`changed ${i}`);
     }
+  });
+
+  describe('files damaged or edited outside', () => {
+    const file = `${UNSORTED}/01 aaaaaaaa.md`;
+
+    it.each([
+      ['emptied', () => ''],
+      ['cut short by a sync tool', (text: string) => text.replace('first words and the rest', 'first words') + '\n'],
+    ])('a mirror file %s is a conflict and never wipes the sheet', async (_label, damage) => {
+      const { open } = await bookWithSheets(['first words and the rest']);
+      await ws.backend.write(file, damage(await ws.disk(file)));
+      const { store, errors } = await reopen(open);
+      expect(errors).toEqual(['Obsidian conflict: 1 file(s) in .clattern/conflicts/']);
+      expect(textOfSheet(await store.loadSheet('Book', ids[0]!)).trim()).toBe('first words and the rest');
+      expect(await ws.disk(`Book/.clattern/conflicts/${ids[0]}.md`)).toContain('first words and the rest');
+    });
+
+    it('takes a write of its own that was cut off for no edit at all', async () => {
+      const { open } = await bookWithSheets(['first words and the rest']);
+      const whole = await ws.disk(file);
+      await ws.backend.write(file, whole.slice(0, whole.indexOf('and the')));
+      const { store, errors } = await reopen(open);
+      expect(errors).toEqual([]);
+      expect(textOfSheet(await store.loadSheet('Book', ids[0]!)).trim()).toBe('first words and the rest');
+      await store.writeMirrors('Book');
+      expect(await ws.disk(file)).toBe(whole);
+    });
+
+    it('keeps a comment the writer typed through the round trip, so a one-word edit is no conflict', async () => {
+      const { open } = await bookWithSheets(['a note <!-- for later --> stays']);
+      await ws.backend.write(file, (await ws.disk(file)).replace('stays', 'remains'));
+      const { store, errors } = await reopen(open);
+      expect(errors).toEqual([]);
+      expect(textOfSheet(await store.loadSheet('Book', ids[0]!)).trim()).toBe('a note <!-- for later --> remains');
+    });
+
+    it('ignores a marker whose id leads out of the book', async () => {
+      const { open } = await bookWithSheets(['words']);
+      await ws.backend.write(file, (await ws.disk(file)).replace(`id="${ids[0]}"`, 'id="../../../library"').replace('words', 'new words'));
+      const { store, errors } = await reopen(open);
+      expect(errors).toEqual([]);
+      expect(textOfSheet(await store.loadSheet('Book', ids[0]!)).trim()).toBe('new words');
+      expect(JSON.parse(await ws.disk('library.json')).books).toHaveLength(1);
+    });
   });
 });

@@ -51,15 +51,36 @@ async function writeMirrorFile(
   content: string,
   recorded: MdSyncIndex | null,
   current?: Promise<string | null>,
+  written?: MirrorMemo,
 ): Promise<void> {
+  written?.delete(path);
   if (recorded) {
     const text = current !== undefined ? await current : (await backend.exists(path)) ? await backend.read(path) : null;
     if (text !== null) {
-      if (text === content) return;
-      if ((await contentHash(text)) !== recorded.paths[path]?.sha256) await moveToTrash(backend, book, path);
+      if (text === content) {
+        written?.set(path, content);
+        return;
+      }
+      // a file emptied outside is moved away too: the text it held is nowhere else when its sheet is gone
+      if (content === '' || (await contentHash(text)) !== recorded.paths[path]?.sha256) await moveToTrash(backend, book, path);
     }
   }
   await backend.write(path, content);
+  written?.set(path, content);
+}
+
+/**
+ * What the mirror wrote (or found in place) in this run, per path. A file whose content
+ * has not changed since, and that is still there, is neither read nor written again:
+ * most of a large book does not change between two saves. An outside edit made to such
+ * a file meanwhile stays in it and is read back when the book is next opened.
+ */
+export type MirrorMemo = Map<string, string>;
+
+/** Whether the file still holds what this run wrote there, as far as the memo and the listing tell. */
+function unchangedSinceWritten(written: MirrorMemo | undefined, path: string, content: string, listed: ReadonlySet<string> | null): boolean {
+  if (!written || written.get(path) !== content) return false;
+  return listed === null || listed.has(path.slice(path.lastIndexOf('/') + 1));
 }
 
 /**
@@ -74,16 +95,18 @@ async function writeMirrorFiles(
   files: readonly NamedContent[],
   listed: ReadonlySet<string>,
   recorded: MdSyncIndex | null,
-  onWritten?: (path: string, content: string) => void,
+  onWritten?: (path: string, content: string, unchanged: boolean) => void,
+  written?: MirrorMemo,
 ): Promise<void> {
   const occurrences = new Map<string, number>();
   for (const file of files) occurrences.set(file.name, (occurrences.get(file.name) ?? 0) + 1);
-  const aheadPaths = files.map((file) => (recorded && listed.has(file.name) && occurrences.get(file.name) === 1 ? `${folder}/${file.name}` : null));
+  const unchanged = files.map((file) => occurrences.get(file.name) === 1 && unchangedSinceWritten(written, `${folder}/${file.name}`, file.contents, listed));
+  const aheadPaths = files.map((file, i) => (recorded && !unchanged[i] && listed.has(file.name) && occurrences.get(file.name) === 1 ? `${folder}/${file.name}` : null));
   const ahead = readAhead(backend, aheadPaths);
   for (const [i, file] of files.entries()) {
     const path = `${folder}/${file.name}`;
-    await writeMirrorFile(backend, book, path, file.contents, recorded, aheadPaths[i] !== null ? ahead(i) : undefined);
-    onWritten?.(path, file.contents);
+    if (!unchanged[i]) await writeMirrorFile(backend, book, path, file.contents, recorded, aheadPaths[i] !== null ? ahead(i) : undefined, written);
+    onWritten?.(path, file.contents, unchanged[i]!);
   }
 }
 
@@ -92,8 +115,9 @@ export async function syncMirrorFolder(
   book: string,
   folder: string,
   files: readonly NamedContent[],
-  onWritten?: (path: string, content: string) => void,
+  onWritten?: (path: string, content: string, unchanged: boolean) => void,
   recorded: MdSyncIndex | null = null,
+  written?: MirrorMemo,
 ): Promise<void> {
   await backend.mkdir(folder);
   const listed = new Set<string>();
@@ -103,20 +127,25 @@ export async function syncMirrorFolder(
       listed.add(entry.name);
       if (entry.is_dir || !entry.name.endsWith('.md') || keep.has(entry.name) || entry.name === FULL_MANUSCRIPT_NAME) continue;
       await moveToTrash(backend, book, `${folder}/${entry.name}`);
+      written?.delete(`${folder}/${entry.name}`);
     }
   }
-  await writeMirrorFiles(backend, book, folder, files, listed, recorded, onWritten);
+  await writeMirrorFiles(backend, book, folder, files, listed, recorded, onWritten, written);
 }
 
-/** `recorded` is the book's sync index when the caller has read it already. */
-export async function writeMarkdownMirror(backend: StorageBackend, book: string, records: MirrorRecords, recorded?: MdSyncIndex): Promise<MirrorFile[]> {
+/**
+ * `recorded` is the book's sync index when the caller has read it already; `memo` what
+ * the mirror wrote earlier in this run (kept by the caller per book, updated here).
+ */
+export async function writeMarkdownMirror(backend: StorageBackend, book: string, records: MirrorRecords, recorded?: MdSyncIndex, memo?: MirrorMemo): Promise<MirrorFile[]> {
   const written: MirrorFile[] = [];
   recorded ??= await readMdSync(backend, book);
   const sheets = new Map(records.sheets.map((sheet) => [sheet.id, sheet]));
   const put = async (rel: string, content: string) => {
-    await writeMirrorFile(backend, book, rel, content, recorded);
+    await writeMirrorFile(backend, book, rel, content, recorded, undefined, memo);
     written.push({ rel, content });
   };
+  const add = (rel: string, content: string, unchanged: boolean) => written.push(unchanged ? { rel, content, unchanged } : { rel, content });
 
   for (const folder of [BookPaths.journal, BookPaths.notes, BookPaths.unsorted, BookPaths.importOriginals]) {
     await backend.mkdir(bookRel(book, folder));
@@ -130,10 +159,13 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
     const sheet = sheets.get(id);
     return { name: `${twoDigits(i + 1)} ${id.slice(0, 8)}.md`, contents: sheet ? sheetFileContent(sheet) : '', sheetId: sheet ? id : undefined };
   });
-  await syncMirrorFolder(backend, book, bookRel(book, BookPaths.unsorted), unsorted, undefined, recorded);
+  const unchangedUnsorted = new Set<string>();
+  await syncMirrorFolder(backend, book, bookRel(book, BookPaths.unsorted), unsorted, (rel, _content, unchanged) => unchanged && unchangedUnsorted.add(rel), recorded, memo);
   for (const file of unsorted) {
     const rel = bookRel(book, BookPaths.unsorted, file.name);
-    written.push(file.sheetId !== undefined ? { rel, content: file.contents, sheetId: file.sheetId } : { rel, content: file.contents });
+    const mirrored: MirrorFile = file.sheetId !== undefined ? { rel, content: file.contents, sheetId: file.sheetId } : { rel, content: file.contents };
+    if (unchangedUnsorted.has(rel)) mirrored.unchanged = true;
+    written.push(mirrored);
   }
 
   const groups = new Map<string, NamedContent[]>();
@@ -151,7 +183,7 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
   for (const chapter of looseChapters(records.structure)) addChapter(bookRel(book, BookPaths.manuscript), chapter);
   for (const [folder, files] of groups) {
     if (files.length === 0) continue;
-    await syncMirrorFolder(backend, book, folder, files, (rel, content) => written.push({ rel, content }), recorded);
+    await syncMirrorFolder(backend, book, folder, files, add, recorded, memo);
   }
 
   await put(bookRel(book, BookPaths.fullManuscript), wholeManuscriptContent(records.book, records.structure, records.order, sheets));
@@ -164,12 +196,12 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
   const dayFiles = [...days].map(([name, entries]) => ({ name, contents: journalDayContent(entries) }));
   const journalFolder = bookRel(book, BookPaths.journal);
   const journalListed = dayFiles.length > 0 ? await namesIn(backend, journalFolder) : new Set<string>();
-  await writeMirrorFiles(backend, book, journalFolder, dayFiles, journalListed, recorded, (rel, content) => written.push({ rel, content }));
+  await writeMirrorFiles(backend, book, journalFolder, dayFiles, journalListed, recorded, add, memo);
 
   const notes = records.desk.items
     .filter((item) => item.kind === 'sticker' && item.text.trim() !== '')
     .map((item) => ({ name: noteFileName(item), contents: noteFileContent(item) }));
-  await syncMirrorFolder(backend, book, bookRel(book, BookPaths.notes), notes, (rel, content) => written.push({ rel, content }), recorded);
+  await syncMirrorFolder(backend, book, bookRel(book, BookPaths.notes), notes, add, recorded, memo);
   return written;
 }
 
@@ -177,6 +209,8 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
 export async function recordMirrorSync(backend: StorageBackend, book: string, files: readonly MirrorFile[], index?: MdSyncIndex): Promise<void> {
   index ??= await readMdSync(backend, book);
   for (const file of files) {
+    // a file left as it was keeps its entry, which was made when it was written
+    if (file.unchanged && index.paths[file.rel]) continue;
     const sha256 = await contentHash(file.content);
     index.paths[file.rel] =
       file.sheetId !== undefined

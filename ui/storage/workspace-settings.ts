@@ -14,6 +14,15 @@ function joinPath(dir: string, name: string): string {
   return /[\\/]$/.test(dir) ? dir + name : `${dir}/${name}`;
 }
 
+/** The settings when the value is a settings record; anything else counts as no settings. */
+function settingsOrNull(value: unknown): WorkspaceSettings | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const record = value as Record<string, unknown>;
+  if (typeof record.rootPath !== 'string' || record.rootPath === '') return null;
+  if (record.gitMarkdownExport !== undefined && typeof record.gitMarkdownExport !== 'boolean') return null;
+  return value as WorkspaceSettings;
+}
+
 /** Never fails inside the host: a missing or unreadable settings file simply means none. */
 export async function readWorkspaceSettings(
   host: HostInvoke | null = currentHost(),
@@ -25,13 +34,13 @@ export async function readWorkspaceSettings(
       await host('fs_mkdir', { path: dir });
       const file = joinPath(dir, WORKSPACE_SETTINGS_FILE);
       if (!(await host('fs_exists', { path: file }))) return null;
-      return JSON.parse((await host('fs_read_text', { path: file })) as string) as WorkspaceSettings;
+      return settingsOrNull(JSON.parse((await host('fs_read_text', { path: file })) as string));
     } catch {
       return null;
     }
   }
   const text = local().getItem(WORKSPACE_SETTINGS_KEY);
-  return text === null ? null : (JSON.parse(text) as WorkspaceSettings);
+  return text === null ? null : settingsOrNull(JSON.parse(text));
 }
 
 export async function writeWorkspaceSettings(

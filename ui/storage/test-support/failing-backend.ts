@@ -29,6 +29,10 @@ export class CrashAfterWrites implements StorageBackend {
     this.check(path);
     return this.inner.write(path, text);
   }
+  async append(path: string, text: string) {
+    this.check(path);
+    return this.inner.append(path, text);
+  }
   list(path: string) {
     return this.inner.list(path);
   }

@@ -1,0 +1,99 @@
+export const DEBOUNCE_MS = 1000;
+export const PERIODIC_FLUSH_MS = 5000;
+
+export type PersistCallback = () => Promise<void>;
+
+export interface AutosaveHooks {
+  /** Where the loss of window focus is heard. */
+  focusTarget: EventTarget | null;
+  /** Runs one save of the writer's changes: the store marks the open book pending around `persist`. */
+  save(persist: PersistCallback): Promise<void>;
+  onError(failure: unknown): void;
+}
+
+/**
+ * The automatic save: a dirty flag, a short debounce after the last change, a periodic
+ * check and a save when the window loses focus, all through one flush loop that never
+ * runs twice at once. Its state is its own; the store shows it read-only.
+ */
+export interface Autosave {
+  readonly dirty: boolean;
+  readonly flushing: Promise<void> | null;
+  watch(persist: PersistCallback): void;
+  markDirty(): void;
+  flush(): Promise<void> | undefined;
+  close(): void;
+}
+
+export function createAutosave(hooks: AutosaveHooks): Autosave {
+  let dirty = false;
+  let persist: PersistCallback | null = null;
+  let debounce: ReturnType<typeof setTimeout> | null = null;
+  let periodic: ReturnType<typeof setInterval> | null = null;
+  let running: Promise<void> | null = null;
+
+  // timers and focus loss have no one to hand a failure to; the loop already reported it
+  const flushQuietly = () => void flush()?.catch(() => undefined);
+  const onBlur = () => flushQuietly();
+
+  async function loop(): Promise<void> {
+    while (dirty && persist) {
+      dirty = false;
+      try {
+        await hooks.save(persist);
+      } catch (failure) {
+        // the writer's changes are still in memory: keep them due for the next attempt
+        dirty = true;
+        hooks.onError(failure);
+        throw failure;
+      }
+    }
+  }
+
+  function flush(): Promise<void> | undefined {
+    if (!persist) return undefined;
+    if (!running) {
+      const started = loop();
+      running = started;
+      const done = () => {
+        if (running === started) running = null;
+      };
+      started.then(done, done);
+    }
+    return running;
+  }
+
+  return {
+    get dirty() {
+      return dirty;
+    },
+    get flushing() {
+      return running;
+    },
+    watch(callback) {
+      persist = callback;
+      if (!periodic) {
+        periodic = setInterval(() => {
+          if (dirty) flushQuietly();
+        }, PERIODIC_FLUSH_MS);
+        hooks.focusTarget?.addEventListener('blur', onBlur);
+      }
+    },
+    markDirty() {
+      dirty = true;
+      if (debounce) clearTimeout(debounce);
+      debounce = setTimeout(() => {
+        debounce = null;
+        flushQuietly();
+      }, DEBOUNCE_MS);
+    },
+    flush,
+    close() {
+      if (debounce) clearTimeout(debounce);
+      if (periodic) clearInterval(periodic);
+      debounce = null;
+      periodic = null;
+      hooks.focusTarget?.removeEventListener('blur', onBlur);
+    },
+  };
+}

@@ -1,0 +1,60 @@
+import type { StorageBackend } from './backend';
+import { persistError, type PersistError } from './persist-error';
+import { ShapeError, type Shape } from './record-shapes';
+
+// Reading one record file: the text, the JSON, the shape. Each failure becomes a
+// PersistError naming the file and saying which of the three went wrong.
+
+export const UNREADABLE = 'could not read the file';
+export const NOT_JSON = 'file is corrupt and is not valid JSON';
+
+export function recordError(path: string, failure: unknown): PersistError {
+  if (failure instanceof ShapeError) return persistError(path, failure, { human: `file is corrupt: ${failure.message}` });
+  return persistError(path, failure, { human: NOT_JSON });
+}
+
+export function parseRecord<T>(path: string, text: string, shape: Shape<T>): T {
+  let value: unknown;
+  try {
+    value = JSON.parse(text) as unknown;
+  } catch (failure) {
+    throw recordError(path, failure);
+  }
+  try {
+    return shape(value, path.slice(path.lastIndexOf('/') + 1));
+  } catch (failure) {
+    throw recordError(path, failure);
+  }
+}
+
+export async function readText(backend: StorageBackend, path: string): Promise<string> {
+  try {
+    return await backend.read(path);
+  } catch (failure) {
+    throw persistError(path, failure, { human: UNREADABLE });
+  }
+}
+
+export async function readRecord<T>(backend: StorageBackend, path: string, shape: Shape<T>): Promise<T> {
+  return parseRecord(path, await readText(backend, path), shape);
+}
+
+/** The record, or the fallback when nothing exists at the path. */
+export async function readRecordOr<T, F>(backend: StorageBackend, path: string, shape: Shape<T>, fallback: F): Promise<T | F> {
+  if (!(await backend.exists(path))) return fallback;
+  return readRecord(backend, path, shape);
+}
+
+/** The record when the text is a sound one of the shape, else null: for files that are started afresh when damaged. */
+export function soundRecord<T>(text: string, shape: Shape<T>): T | null {
+  try {
+    return shape(JSON.parse(text) as unknown, 'record');
+  } catch {
+    return null;
+  }
+}
+
+/** Whether a text is a sound record of the shape (for choosing between two copies of one file). */
+export function isSoundRecord<T>(text: string, shape: Shape<T>): boolean {
+  return soundRecord(text, shape) !== null;
+}

@@ -1,0 +1,154 @@
+import type { SheetRecord } from '../books/model';
+import type { BookFiles } from './book-files';
+import { setAside, twRel, writeRecord } from './book-files';
+import { newestRevision, saveRevision } from './housekeeping';
+import { contentHash } from './hashing';
+import { RecordFiles } from './layout';
+import { sheetFacts, textOfSheet, type MirrorSheet, type SheetFacts } from './mirror-format';
+import { persistError, type PersistError } from './persist-error';
+import { namesIn, presentAt, readAhead } from './read-ahead';
+import { parseRecord, readText, UNREADABLE } from './record-files';
+import { sheetRecordShape } from './record-shapes';
+import type { SheetCache } from './sheet-cache';
+import { currentSummary, writeSummary } from './sheet-summary';
+
+/** Reading and writing a book's sheet records, with what the store knows of them. */
+export interface SheetFiles extends BookFiles {
+  readonly cache: SheetCache;
+}
+
+export function sheetPath(folder: string, id: string): string {
+  return twRel(folder, RecordFiles.sheets, `${id}.json`);
+}
+
+/** Facts of a record, with the hash of its file when known; nothing when its grid cannot be read (it then fails where it is used). */
+export function factsOf(record: SheetRecord, text?: string, sha256?: string | null): SheetFacts | null {
+  try {
+    const facts = sheetFacts(record, text ?? textOfSheet(record));
+    if (sha256) facts.sha256 = sha256;
+    return facts;
+  } catch {
+    return null;
+  }
+}
+
+/** A stored record as read, with `stackId` null when it has none. */
+function asStored(sheet: SheetRecord): SheetRecord {
+  if (sheet.stackId === undefined) sheet.stackId = null;
+  return sheet;
+}
+
+/**
+ * A sheet file that does not read as a sheet (cut off by a crash, damaged outside) is
+ * set aside and replaced by its newest revision when it has one; without one it is
+ * missing from the book from now on, its text kept in the trash. Either way the writer
+ * is told which file it was.
+ */
+async function recoverSheet(files: SheetFiles, folder: string, id: string, path: string, damage: PersistError): Promise<SheetRecord | null> {
+  const revision = await newestRevision(files.fs, folder, id);
+  if (!revision) {
+    await setAside(files, folder, path, damage, 'the sheet has no earlier version to go back to and is missing from the book');
+    return null;
+  }
+  await setAside(files, folder, path, damage, `the sheet was restored as it was saved at ${new Date(revision.savedAt).toISOString()}`);
+  await writeRecord(files.fs, path, revision.sheet, 'sheet');
+  return asStored(revision.sheet);
+}
+
+function parseSheet(files: SheetFiles, folder: string, id: string, path: string, text: string): Promise<SheetRecord | null> | SheetRecord {
+  try {
+    return asStored(parseRecord(path, text, sheetRecordShape));
+  } catch (damage) {
+    return recoverSheet(files, folder, id, path, damage as PersistError);
+  }
+}
+
+export async function readSheet(files: SheetFiles, folder: string, id: string): Promise<SheetRecord | null> {
+  const path = sheetPath(folder, id);
+  if (!(await files.fs.exists(path))) return null;
+  return parseSheet(files, folder, id, path, await readText(files.fs, path));
+}
+
+/** Reads a sheet and keeps its facts, unless a write of the book ran meanwhile. */
+export async function loadSheet(files: SheetFiles, folder: string, id: string): Promise<SheetRecord | null> {
+  const stamp = files.cache.stamp(folder);
+  const sheet = await readSheet(files, folder, id);
+  if (sheet) files.cache.rememberRead(folder, stamp, factsOf(sheet));
+  return sheet;
+}
+
+/**
+ * Writes a sheet; when its text changed, the previous record is kept as a revision
+ * first. The previous record is always read from disk: a sheet changed outside must
+ * reach the revisions, not be overwritten unseen.
+ */
+export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetRecord): Promise<void> {
+  const previous = await readSheet(files, folder, sheet.id);
+  let record = sheet;
+  let text: string | undefined;
+  if (previous) {
+    const previousText = textOfSheet(previous);
+    text = textOfSheet(sheet);
+    if (previousText !== text) {
+      await saveRevision(files.fs, folder, previous);
+      if (!sheet.variantOf) record = { ...sheet, variantOf: previous.variantOf ?? previous.id };
+    }
+  }
+  await files.fs.mkdir(twRel(folder, RecordFiles.sheets));
+  await files.cache.writing(folder, sheet.id, async () => {
+    const sha256 = await writeRecord(files.fs, sheetPath(folder, sheet.id), record, 'sheet');
+    return factsOf(record, text, sha256);
+  });
+}
+
+/**
+ * The sheets of the ids in order, those that do not exist left out. With `fromMemory`
+ * a sheet known from this run comes as its facts and only the others are read (they
+ * come as facts too, or as the record when its grid cannot be read); without, every
+ * sheet is read and comes as its record. Reads run a few ahead; a sheet written while
+ * this runs is read again in its turn rather than taken from a read started earlier.
+ */
+export async function* storedSheets(files: SheetFiles, folder: string, ids: readonly string[], fromMemory: boolean): AsyncGenerator<MirrorSheet> {
+  const { fs, cache } = files;
+  const stamp = cache.stamp(folder);
+  let unknown = fromMemory ? ids.filter((id) => !cache.has(folder, id)) : ids;
+  const listed = unknown.length > 0 ? await namesIn(fs, twRel(folder, RecordFiles.sheets)) : new Set<string>();
+  if (fromMemory && unknown.length > 0 && cache.needsSummary(folder)) {
+    cache.rememberSummary(folder, stamp, await currentSummary(fs, folder, listed));
+    unknown = unknown.filter((id) => !cache.has(folder, id));
+  }
+  const aheadPaths = ids.map((id) => ((!fromMemory || !cache.has(folder, id)) && listed.has(`${id}.json`) ? sheetPath(folder, id) : null));
+  const ahead = readAhead(fs, aheadPaths);
+  for (const [i, id] of ids.entries()) {
+    const remembered = fromMemory ? cache.get(folder, id) : undefined;
+    if (remembered) {
+      yield remembered;
+      continue;
+    }
+    const path = sheetPath(folder, id);
+    const untouched = cache.untouched(stamp);
+    let reading: Promise<string | null> | null = null;
+    if (aheadPaths[i] !== null && untouched) reading = ahead(i);
+    else if (await presentAt(fs, listed, path)) reading = fs.read(path);
+    const text = await reading?.then(
+      (read) => read,
+      // gone since it was listed: missing, as it would have been found; otherwise a read failure
+      async (failure: unknown) => {
+        if (await fs.exists(path)) throw persistError(path, failure, { human: UNREADABLE });
+        return null;
+      },
+    );
+    if (text === null || text === undefined) continue;
+    const sheet = await parseSheet(files, folder, id, path, text);
+    if (!sheet) continue;
+    const facts = factsOf(sheet, undefined, await contentHash(text));
+    files.cache.rememberRead(folder, untouched ? stamp : null, facts);
+    yield fromMemory && facts ? facts : sheet;
+  }
+}
+
+/** Writes the book's summary file when sheets had to be read from their records since it was last written. */
+export async function updateSummary(files: SheetFiles, folder: string): Promise<void> {
+  const known = files.cache.takeSummaryUpdate(folder);
+  if (known) await writeSummary(files.fs, folder, known.values());
+}

@@ -1,0 +1,57 @@
+import { describe, expect, it } from 'vitest';
+import { LibraryStore } from './library-store';
+import { typedSheet } from './test-support/sample-book';
+import { useTestWorkspace } from './test-support/workspace';
+
+const IDS = ['5aaaaaaa-0000-4000-8000-000000000001', '5bbbbbbb-0000-4000-8000-000000000002', '5ccccccc-0000-4000-8000-000000000003'];
+const SUMMARY = 'Book/.clattern/sheet-summary.json';
+
+describe('the sheet summary of a book', () => {
+  const ws = useTestWorkspace();
+  const open = () => LibraryStore.openWith(ws.backend, () => undefined, { focusTarget: null });
+
+  async function bookOfThree(): Promise<string> {
+    const store = await open();
+    const book = await store.createBook('Book');
+    for (const [i, id] of IDS.entries()) await store.saveSheet('Book', typedSheet(id, `words of sheet ${i + 1}`));
+    const opened = (await store.loadBook(book.id))!;
+    opened.order.unsorted = [...IDS];
+    await store.saveOrder('Book', opened.order, false);
+    store.close();
+    return book.id;
+  }
+
+  async function facts(bookId: string): Promise<{ texts: string[]; sheetReads: number }> {
+    const store = await open();
+    const opened = (await store.loadBook(bookId))!;
+    ws.runner.calls.length = 0;
+    const found = await store.loadSheetFacts('Book', opened.order);
+    store.close();
+    const sheetReads = ws.runner.calls.filter((call) => call.command === 'ws_read' && String(call.args.rel).includes('/sheets/')).length;
+    return { texts: found.map((sheet) => sheet.text.trim()), sheetReads };
+  }
+
+  it('is built from the records once, then read instead of them', async () => {
+    const bookId = await bookOfThree();
+    expect(await facts(bookId)).toEqual({ texts: ['words of sheet 1', 'words of sheet 2', 'words of sheet 3'], sheetReads: 3 });
+    expect(await facts(bookId)).toEqual({ texts: ['words of sheet 1', 'words of sheet 2', 'words of sheet 3'], sheetReads: 0 });
+  });
+
+  it.each([
+    ['missing', async () => ws.backend.remove(SUMMARY), 3],
+    ['damaged', async () => ws.backend.write(SUMMARY, '{"format":1,"sheets":{"x":'), 3],
+    ['stale where a sheet was saved since', async () => {
+      const store = await open();
+      await store.saveSheet('Book', typedSheet(IDS[1]!, 'words of sheet 2, rewritten'));
+      store.close();
+    }, 1],
+  ])('is rebuilt from the records when it is %s', async (_label, change, reads) => {
+    const bookId = await bookOfThree();
+    await facts(bookId);
+    await change();
+    const again = await facts(bookId);
+    expect(again.sheetReads).toBe(reads);
+    expect(again.texts).toEqual(['words of sheet 1', reads === 1 ? 'words of sheet 2, rewritten' : 'words of sheet 2', 'words of sheet 3']);
+    expect((await facts(bookId)).sheetReads).toBe(0);
+  });
+});
