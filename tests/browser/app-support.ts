@@ -42,6 +42,26 @@ export function readWorkspaceFile(page: Page, folder: string, rel: string): Prom
   );
 }
 
+/** The texts of the files directly in a workspace folder (none when it is missing). */
+export function workspaceFolderTexts(page: Page, folder: string, rel: string): Promise<string[]> {
+  return page.evaluate(
+    async ([name, path]) => {
+      try {
+        let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+        for (const part of path.split('/')) dir = await dir.getDirectoryHandle(part);
+        const texts: string[] = [];
+        for await (const handle of (dir as unknown as { values(): AsyncIterable<FileSystemHandle> }).values()) {
+          if (handle.kind === 'file') texts.push(await (await (handle as FileSystemFileHandle).getFile()).text());
+        }
+        return texts;
+      } catch {
+        return [];
+      }
+    },
+    [folder, rel] as const,
+  );
+}
+
 export function writeWorkspaceFile(page: Page, folder: string, rel: string, text: string): Promise<void> {
   return page.evaluate(
     async ([name, path, contents]) => {

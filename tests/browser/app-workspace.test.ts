@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium } from '../support/browser';
-import { clickPanel, machineText, openApp, readWorkspaceFile, sheetTexts, typeOnMachine, writeWorkspaceFile } from './app-support';
+import { clickPanel, machineText, openApp, readWorkspaceFile, sheetTexts, typeOnMachine, workspaceFolderTexts, writeWorkspaceFile } from './app-support';
 
 let browser: Browser;
 
@@ -147,7 +147,7 @@ describe('bad folders and a second window', () => {
     await context.close();
   });
 
-  it('does not open a book whose record is corrupt, and does not write over it', async () => {
+  it('tells of a book record that is corrupt and keeps its text aside instead of writing over it', async () => {
     const folder = freshFolder();
     const { context, page } = await openApp(browser, folder);
     await chooseFolder(page);
@@ -158,9 +158,10 @@ describe('bad folders and a second window', () => {
     await page.locator('.lib-folder').first().click();
     await page.getByText('Could not save or read').waitFor();
     expect(await page.locator('.storage-error__path').textContent()).toBe('Broken/.clattern/structure.json');
+    expect(await page.locator('.storage-error').textContent()).toContain('Корзина');
     await page.getByRole('button', { name: 'OK', exact: true }).click();
-    expect(await page.getByText('What shall we type today?').count()).toBe(1);
-    expect(await readWorkspaceFile(page, folder, 'Broken/.clattern/structure.json')).toBe('[{"id": ');
+    // The damaged outline went to the book's trash before anything took its place.
+    expect(await workspaceFolderTexts(page, folder, 'Broken/Корзина')).toContain('[{"id": ');
     await context.close();
   });
 

@@ -304,7 +304,10 @@ export const cutEntryShape: Shape<CutEntry> = (value, where) => {
   required(entry, 'payload', where, (v, w) => {
     if (entry.kind === 'sheet') return sheetRecordShape(v, w);
     if (entry.kind === 'sticker') return deskItemShape(v, w);
-    return legacyNoteShape(v, w);
+    if (entry.kind === 'note') return legacyNoteShape(v, w);
+    // A kind this version does not know (a later version's, or another tool's) is kept as
+    // stored: the entry stays listed, and nothing restores what it cannot read.
+    return objectAt(v, w);
   });
   return entry as unknown as CutEntry;
 };
