@@ -34,9 +34,11 @@ export interface SessionContext {
   readonly entryStorage: Pick<Storage, 'getItem' | 'setItem'> | null;
   /** Switches to the typewriter screen. */
   showTypewriter(): void;
+  /** The machine takes keys now. */
+  typewriterReady(): void;
   /** Renders the book screen for the state's space. */
   renderBook(): Promise<void>;
-  rebuildStackLookup(): Promise<void>;
+  ensureStackLookup(): Promise<void>;
   status(text: string): void;
   showStorageError(error: unknown): void;
 }
@@ -112,7 +114,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
       sheet = await store.loadSheet(folder, sheetId);
       if (!sheet) return;
       if (sheet.stackId) {
-        await ctx.rebuildStackLookup();
+        await ctx.ensureStackLookup();
         stack = stackPlaceOf(open.order, open.desk, options.deskItemId ?? null, sheet.id, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
       }
       removeSheetFromOrder(open.order, sheet.id);
@@ -155,9 +157,12 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     machine.panels.hideBothPanels();
     machine.setHintShown(countEntry(ctx.entryStorage) <= HINT_ENTRIES);
     machine.relayoutMachine();
+    // an empty batch brings the word counter, the scale and the page-end mark to this sheet
+    dispatch([]);
     machine.setTexts(panelBookName(open.book), sessionCrumbs(open.structure, scene));
     machine.refreshPanel();
     ctx.status(entryMessage(options));
+    ctx.typewriterReady();
     // A sheet taken from a list is filed nowhere while it is in the machine: it is saved
     // at once, so that its record says so too.
     if (sheetId) await saveLiveSheet(false);
