@@ -3,6 +3,8 @@
 // 2. each format (PDF, DOCX, EPUB, TXT, Markdown): the whole export entry point (sheets read,
 //    document built, bytes written, handed to the save step), first run and the median of
 //    the warm runs, with the file size;
+//    and, apart, the parts of it: reading the sheets' text, building the document, and the
+//    writer alone;
 // 3. peak memory of the page's renderer process while each format is made (resident set,
 //    sampled from /proc every 10 ms), and the JavaScript heap after the run.
 // Goals: PDF < 3 s, DOCX < 2 s, EPUB < 1 s.
@@ -119,6 +121,31 @@ try {
     return times;
   });
   for (const [name, ms] of Object.entries(loads)) console.log(`first use of ${`${name}.js`.padEnd(16)} ${ms.toFixed(0).padStart(6)} ms (module and its libraries)`);
+
+  const parts = await page.evaluate(async () => {
+    const api = (window as unknown as { exportTest: ExportTestApi }).exportTest;
+    const { book, source } = (window as unknown as { benchBook: ReturnType<ExportTestApi['bookFromCase']> }).benchBook;
+    let started = performance.now();
+    const sheetTexts = new Map<string, string>();
+    for (const id of api.exporting.chapterSheetIds(book)) {
+      const record = await source.loadSheet(book.entry.folderName, id);
+      sheetTexts.set(id, record ? api.textOfGrid(record.sheet) : '');
+    }
+    const readMs = performance.now() - started;
+    started = performance.now();
+    const document = api.exporting.buildExportDocument({ kind: 'bound', loaded: book, sheetTexts });
+    const buildMs = performance.now() - started;
+    if ('empty' in document) throw new Error(document.empty);
+    const render: Record<string, number> = {};
+    for (const format of ['pdf', 'docx', 'epub', 'txt', 'md'] as const) {
+      started = performance.now();
+      await api.exporting.renderExport(document, format, api.loadWriter);
+      render[format] = performance.now() - started;
+    }
+    return { readMs, buildMs, render };
+  });
+  console.log(`\nreading the sheets' text ${parts.readMs.toFixed(0)} ms, building the document ${parts.buildMs.toFixed(0)} ms`);
+  console.log(`writers alone: ${Object.entries(parts.render).map(([f, ms]) => `${f} ${ms.toFixed(0)} ms`).join(', ')}`);
 
   console.log(`\n${'format'.padEnd(8)}${'first run'.padStart(12)}${`warm median of ${WARM_RUNS}`.padStart(22)}${'file'.padStart(12)}${'peak renderer RSS'.padStart(20)}${'JS heap after'.padStart(16)}`);
   for (const format of FORMATS) {

@@ -1,15 +1,26 @@
 // The PDF export module, loaded on the first PDF export: the only place that pulls
 // pdf-lib and fontkit into the page.
 import fontkit from '@pdf-lib/fontkit';
-import { PDFDocument, rgb, type PDFFont, type PDFPage } from 'pdf-lib';
+import {
+  beginText,
+  endText,
+  PDFDocument,
+  PDFHexString,
+  popGraphicsState,
+  pushGraphicsState,
+  setFillingRgbColor,
+  setFontAndSize,
+  setTextMatrix,
+  showText,
+  type PDFFont,
+  type PDFOperator,
+  type PDFPage,
+} from 'pdf-lib';
 import { ExportMessages, type ExportDocument } from './document';
-import { layoutPdf, PdfLayout } from './pdf-layout';
+import { layoutPdf, PdfLayout, type PdfLine } from './pdf-layout';
 
 export { PDFDocument, StandardFonts, rgb, PageSizes } from 'pdf-lib';
 export { default as fontkit } from '@pdf-lib/fontkit';
-
-const TEXT_COLOUR = rgb(0.1, 0.1, 0.1);
-const NUMBER_COLOUR = rgb(0.4, 0.4, 0.4);
 
 export interface PdfOptions {
   /** Where the Tinos regular face is fetched from; beside this module by default. */
@@ -36,75 +47,77 @@ function subsetName(): string {
   return `${Array.from(letters, (n) => String.fromCharCode(65 + (n % 26))).join('')}+Tinos-Regular`;
 }
 
-interface LaidOut {
-  glyphs: unknown[];
-}
-interface FontkitFont {
-  layout(text: string, features?: unknown): LaidOut;
-}
-interface Fontkit {
-  create(data: Uint8Array, postscriptName?: string): FontkitFont;
-}
-
 /**
- * The font engine with a memory for words. The PDF library shapes every line it measures
- * or draws from scratch, which for a whole novel is most of the export's time; a line is
- * its words and the spaces between them (the library keeps glyphs and advances, never
- * positions, and the face forms nothing across a space), so each word is shaped once.
+ * Each page's lines as one text object: the font and colour set once, then a position
+ * and the glyph codes for each line. Codes are worked out once per word (a line is its
+ * words and single spaces, and the face forms nothing across a space): a novel repeats
+ * most of its words, and the library's own text call shapes every line afresh and costs
+ * a dozen operators per line, which was most of a whole book's export time.
  */
-function wordCachingFontkit(kit: Fontkit): Fontkit {
-  return {
-    create(data, postscriptName) {
-      const font = kit.create(data, postscriptName);
-      const shape = font.layout.bind(font);
-      const pieces = new Map<string, unknown[]>();
-      font.layout = (text, features) => {
-        const glyphs: unknown[] = [];
-        for (const piece of text.split(/( +)/)) {
-          if (piece === '') continue;
-          let shaped = pieces.get(piece);
-          if (!shaped) {
-            shaped = shape(piece, features).glyphs;
-            pieces.set(piece, shaped);
-          }
-          for (const glyph of shaped) glyphs.push(glyph);
-        }
-        return { glyphs };
-      };
-      return font;
-    },
-  };
-}
+class PageText {
+  readonly #font: PDFFont;
+  readonly #codes = new Map<string, string>();
 
-function stampNumber(page: PDFPage, n: number, font: PDFFont): void {
-  const text = String(n);
-  const width = font.widthOfTextAtSize(text, PdfLayout.pageNumberSize);
-  page.drawText(text, {
-    x: (PdfLayout.pageWidth - width) / 2,
-    y: PdfLayout.pageNumberBaseline,
-    size: PdfLayout.pageNumberSize,
-    font,
-    color: NUMBER_COLOUR,
-  });
+  constructor(font: PDFFont) {
+    this.#font = font;
+  }
+
+  #code(piece: string): string {
+    let code = this.#codes.get(piece);
+    if (code === undefined) {
+      code = this.#font.encodeText(piece).asString();
+      this.#codes.set(piece, code);
+    }
+    return code;
+  }
+
+  #hex(text: string): string {
+    const space = this.#code(' ');
+    let hex = '';
+    text.split(' ').forEach((word, i) => {
+      if (i > 0) hex += space;
+      if (word !== '') hex += this.#code(word);
+    });
+    return hex;
+  }
+
+  draw(page: PDFPage, lines: readonly PdfLine[], pageNumber: number): void {
+    const key = page.node.newFontDictionary(this.#font.name, this.#font.ref);
+    const operators: PDFOperator[] = [pushGraphicsState(), setFillingRgbColor(0.1, 0.1, 0.1), beginText()];
+    let size = 0;
+    for (const line of lines) {
+      if (line.text === '') continue;
+      if (line.size !== size) operators.push(setFontAndSize(key, (size = line.size)));
+      operators.push(setTextMatrix(1, 0, 0, 1, PdfLayout.margin, line.y), showText(PDFHexString.of(this.#hex(line.text))));
+    }
+    const number = String(pageNumber);
+    const numberWidth = this.#font.widthOfTextAtSize(number, PdfLayout.pageNumberSize);
+    operators.push(
+      setFillingRgbColor(0.4, 0.4, 0.4),
+      setFontAndSize(key, PdfLayout.pageNumberSize),
+      setTextMatrix(1, 0, 0, 1, (PdfLayout.pageWidth - numberWidth) / 2, PdfLayout.pageNumberBaseline),
+      showText(PDFHexString.of(this.#hex(number))),
+      endText(),
+      popGraphicsState(),
+    );
+    page.pushOperators(...operators);
+  }
 }
 
 export async function renderPdf(document: ExportDocument, options: PdfOptions = {}): Promise<Uint8Array> {
   const fontBytes = await fetchFont(options.fontUrl ?? new URL('./Tinos-Regular.ttf', import.meta.url).href);
   const pdf = await PDFDocument.create();
-  pdf.registerFontkit(wordCachingFontkit(fontkit as unknown as Fontkit) as unknown as typeof fontkit);
+  pdf.registerFontkit(fontkit);
   const font = await pdf.embedFont(fontBytes, { subset: true, customName: subsetName() });
-  const size: [number, number] = [PdfLayout.pageWidth, PdfLayout.pageHeight];
-  let page = pdf.addPage(size);
-  let pageNumber = 1;
-  for (const line of layoutPdf(document, (text, at) => font.widthOfTextAtSize(text, at))) {
-    while (line.page > pageNumber) {
-      stampNumber(page, pageNumber, font);
-      page = pdf.addPage(size);
-      pageNumber++;
-    }
-    if (line.text === '') continue;
-    page.drawText(line.text, { x: PdfLayout.margin, y: line.y, size: line.size, font, color: TEXT_COLOUR });
+  const lines = layoutPdf(document, (text, at) => font.widthOfTextAtSize(text, at));
+  const text = new PageText(font);
+  const pageCount = Math.max(1, lines.at(-1)?.page ?? 1);
+  let first = 0;
+  for (let n = 1; n <= pageCount; n++) {
+    let end = first;
+    while (end < lines.length && lines[end]!.page === n) end++;
+    text.draw(pdf.addPage([PdfLayout.pageWidth, PdfLayout.pageHeight]), lines.slice(first, end), n);
+    first = end;
   }
-  stampNumber(page, pageNumber, font);
-  return pdf.save();
+  return pdf.save({ objectsPerTick: Number.POSITIVE_INFINITY });
 }
