@@ -60,7 +60,8 @@ export function installPanelKeyboard(options: PanelKeyboardOptions): () => void 
   const onPanelKey = (event: KeyboardEvent): void => {
     const panel = event.currentTarget as HTMLElement;
     const active = document.activeElement as HTMLElement | null;
-    if (!active || !panel.contains(active)) return;
+    // off the typewriter screen the panels have no say, even over a focus left behind in them
+    if (!options.isActive() || !active || !panel.contains(active)) return;
     if (event.key === 'Enter' || event.key === ' ') {
       // the focused control takes the key; the machine behind does not strike or return
       event.stopPropagation();

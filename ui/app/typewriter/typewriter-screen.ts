@@ -301,6 +301,8 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
   });
 
   const setShown = (next: boolean): void => {
+    // a control of the screen keeps no focus once the screen is gone: the next keys belong to the screen in front
+    if (!next && screen.contains(document.activeElement)) (document.activeElement as HTMLElement).blur();
     shown = next;
     screen.hidden = !next;
     document.body.classList.toggle('typewriter-screen', next);
