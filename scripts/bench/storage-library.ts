@@ -4,12 +4,11 @@
 // library of 20 such books (the first, and again once the store knows the sheets), and
 // one tracked write as the operations log grows.
 // Options: --sheet-lines N (typed lines per sheet, default 10), --books N.
-import { mkdir, writeFile } from 'node:fs/promises';
+import { link, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import type { OpenBook } from '../../ui/books/model/index';
-import { newId } from '../../ui/books/model/index';
-import { encodeRecord, HostCommandBackend, LibraryStore, trackedWrite } from '../../ui/storage/index';
-import { layOutLibrary, librarySheet as sheetRecord } from './library-fixture';
+import type { OpenBook, SheetRecord } from '../../ui/books/model/index';
+import { newBookRecord, newId } from '../../ui/books/model/index';
+import { encodeRecord, HostCommandBackend, LibraryStore, paginateText, trackedWrite } from '../../ui/storage/index';
 import { persistOpenBook } from '../../ui/storage/test-support/persist';
 import { makeTempDir, removeTempDir, startWsRunner } from '../../ui/storage/test-support/ws-runner';
 
@@ -24,6 +23,7 @@ function option(name: string, fallback: number): number {
 const SHEETS = 1000;
 const BOOKS = option('books', 20);
 const SHEET_LINES = option('sheet-lines', 10);
+const LINE = 'The quick brown fox jumps over the lazy dog and keeps running';
 
 function summarise(name: string, times: number[], note = ''): void {
   const sorted = [...times].sort((a, b) => a - b);
@@ -41,8 +41,39 @@ async function timed(runs: number, work: (i: number) => Promise<unknown>): Promi
   return times;
 }
 
-function buildLibrary(root: string): Promise<string[]> {
-  return layOutLibrary(root, { books: BOOKS, sheets: SHEETS, sheetLines: SHEET_LINES });
+function sheetRecord(id: string, text: string): SheetRecord {
+  const now = Date.now();
+  return { id, createdAt: now, completedAt: now, sheet: paginateText(text)[0]!.toJSON() as unknown as SheetRecord['sheet'], machine: null, sceneId: null, variantOf: null, ejectedAt: now, stackId: null };
+}
+
+/** Lays a library out on disk directly: the set-up is not what is measured. */
+async function buildLibrary(root: string): Promise<string[]> {
+  const ids = Array.from({ length: SHEETS }, () => newId());
+  const text = Array.from({ length: SHEET_LINES }, () => LINE).join('\n');
+  const firstSheets = path.join(root, 'Book 1', '.clattern', 'sheets');
+  await mkdir(firstSheets, { recursive: true });
+  for (const [i, id] of ids.entries()) await writeFile(path.join(firstSheets, `${id}.json`), encodeRecord(sheetRecord(id, `${i} ${text}`)));
+  const index = { format: 5, books: [] as { id: string; folderName: string; lastOpened: number }[], lastBookId: null };
+  const bookIds: string[] = [];
+  for (let b = 1; b <= BOOKS; b++) {
+    const folder = `Book ${b}`;
+    const data = path.join(root, folder, '.clattern');
+    if (b > 1) {
+      await mkdir(path.join(data, 'sheets'), { recursive: true });
+      // the same sheets in every book, hard-linked: equal reading cost, a twentieth of the disk
+      for (const id of ids) await link(path.join(firstSheets, `${id}.json`), path.join(data, 'sheets', `${id}.json`));
+    }
+    const book = newBookRecord(folder, folder);
+    await writeFile(path.join(data, 'project.json'), encodeRecord(book));
+    await writeFile(path.join(data, 'structure.json'), '[]');
+    await writeFile(path.join(data, 'order.json'), encodeRecord({ byScene: {}, unsorted: ids }));
+    await writeFile(path.join(data, 'desk.json'), encodeRecord({ items: [], links: [] }));
+    await writeFile(path.join(data, 'journal.json'), encodeRecord({ entries: [] }));
+    index.books.push({ id: book.id, folderName: folder, lastOpened: Date.now() });
+    bookIds.push(book.id);
+  }
+  await writeFile(path.join(root, 'library.json'), encodeRecord(index));
+  return bookIds;
 }
 
 async function main(): Promise<void> {

@@ -44,6 +44,8 @@ export const NO_FOLDER_SELECTED = 'No folder selected (cancelled, or the browser
 export const NO_FOLDER_ACCESS = 'No folder access. Click Choose folder\u2026 again and allow file edits.';
 export const ACCESS_RESTORED = 'Access restored, save retried.';
 export const SAVED = 'Saved';
+/** How often typing without a store asks for the workspace folder again. */
+const RECONNECT_MS = 15_000;
 
 /** Performance marks the benchmarks read: when each screen was first there for the writer. */
 export const MARKS = {
@@ -95,7 +97,10 @@ export async function startApplication(doc: Document = document): Promise<Contro
     ejectAndFeed: () => void session?.ejectAndFeed(),
     insert: () => void session?.insertPaper(),
     leave: () => void session?.leaveTypewriter(),
-    markDirty: () => state.store?.markDirty(),
+    markDirty: () => {
+      if (state.store) state.store.markDirty();
+      else reconnect();
+    },
     save: {
       exportBusy: () => saving?.env.saver.exportBusy ?? false,
       onSave: (scope, format) => saving?.machine.onSave(scope, format),
@@ -117,6 +122,20 @@ export async function startApplication(doc: Document = document): Promise<Contro
   let opening: Promise<LibraryStore> | null = null;
 
   const status = (text: string): void => statusLine.show(text);
+
+  /**
+   * Typing goes on after the store was dropped (another window took the folder): now and
+   * then the folder is asked for again, which saves everything once it is free and shows
+   * the overlay again while it is not.
+   */
+  let lastReconnect = 0;
+  const reconnect = (): void => {
+    if (!state.openBook || !state.workspaceRoot || Date.now() - lastReconnect < RECONNECT_MS) return;
+    lastReconnect = Date.now();
+    void ensureStore()
+      .then((store) => store.markDirty())
+      .catch(() => undefined);
+  };
 
   const switchScreen = (screen: Screen): void => {
     const wasTypewriter = state.screen === 'typewriter' && machine.isShown();
@@ -316,15 +335,11 @@ export async function startApplication(doc: Document = document): Promise<Contro
 
   /** The book with its structure, for a card; null when it does not load. */
   const loadForCard = async (store: LibraryStore, id: string): Promise<LoadedBook | null> => {
-    // a card is no reason to move the automatic save's pending marker to another book
-    const active = store.activeBookFolder;
     try {
       const open = await store.loadBook(id);
       return open ? { book: open.book, structure: open.structure } : null;
     } catch {
       return null;
-    } finally {
-      store.activeBookFolder = active;
     }
   };
 

@@ -64,6 +64,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   const { state, machine } = ctx;
   const { engine } = machine;
   let ejecting = false;
+  let ejectRun: Promise<void> | null = null;
 
   const dispatch = (events: readonly EngineEvent[]): void => machine.dispatchEngineEvents(events);
 
@@ -171,13 +172,10 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   };
 
   const saveLiveSheet = async (mirror = true): Promise<void> => {
+    // an eject that runs now files its sheet first; the sheet in the machine is the next one
+    if (ejectRun) await ejectRun;
     const found = current();
     if (!found || state.screen !== 'typewriter') return;
-    if (ejecting) {
-      // the eject files its sheet now; the sheet in the machine is saved with the next save
-      found.store.markDirty();
-      return;
-    }
     await fileUnfiled();
     const { open, store, session, folder } = found;
     const snapshot = engine.snapshot();
@@ -283,7 +281,17 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     await applyFiled({ ...filed, orderChanged: true });
   };
 
-  const ejectAndFeed = async (options: { fresh?: boolean } = {}): Promise<void> => {
+  const ejectAndFeed = (options: { fresh?: boolean } = {}): Promise<void> => {
+    if (ejecting) return ejectRun ?? Promise.resolve();
+    const run = ejectAndFile(options);
+    ejectRun = run;
+    void run.finally(() => {
+      if (ejectRun === run) ejectRun = null;
+    });
+    return run;
+  };
+
+  const ejectAndFile = async (options: { fresh?: boolean }): Promise<void> => {
     if (ejecting) return;
     const ejected = engine.ejectPaper();
     if (!ejected) return;
