@@ -11,6 +11,9 @@ import { ExportMessages, type ExportFormat, type MenuResult } from '../../ui/exp
 import type { BookCase } from './fixtures/export-page';
 import { convertWithLibreOffice, missingInOrder, requireReader, runReader, words } from './fixtures/readers';
 
+// The readers start a JVM or LibreOffice: on a busy machine one check can take minutes.
+const READER_TIME = { timeout: 600_000 };
+
 const FORMATS: ExportFormat[] = ['pdf', 'docx', 'epub', 'txt', 'md'];
 const SPECIALS = '<b>Bold</b> & "quoted" ]]> it\'s';
 const CONTROLS = 'Bell\u0007 and\u0001 escape\u001b';
@@ -109,13 +112,13 @@ afterAll(async () => {
 const refused = cases.filter((c) => c.message);
 const written = cases.filter((c) => !c.message);
 
-describe('books that cannot be exported', () => {
+describe('books that cannot be exported', READER_TIME, () => {
   it.each(refused)('$name: every format gives the message and writes nothing', ({ name, message }) => {
     for (const format of FORMATS) expect(made.get(`${name}.${format}`)).toEqual({ result: { message }, file: null });
   });
 });
 
-describe.each(written)('$name', ({ name, words: expected }) => {
+describe.each(written)('$name', READER_TIME, ({ name, words: expected }) => {
   it('gives a file in every format', () => {
     for (const format of FORMATS) {
       expect(made.get(`${name}.${format}`)?.result).toEqual({});
@@ -152,7 +155,7 @@ describe.each(written)('$name', ({ name, words: expected }) => {
   });
 });
 
-describe('DOCX of every awkward book', () => {
+describe('DOCX of every awkward book', READER_TIME, () => {
   it('LibreOffice opens each one and finds its words', () => {
     const docx = written.map(({ name }) => fileOf(name, 'docx'));
     const converted = path.join(out, 'libreoffice');

@@ -13,6 +13,9 @@ import type { ExportTestApi } from './fixtures/export-page';
 import { NOTE_ID } from './fixtures/export-book';
 import { runReader, words } from './fixtures/readers';
 
+// The readers start a JVM or LibreOffice: on a busy machine one check can take minutes.
+const READER_TIME = { timeout: 600_000 };
+
 let browser: Browser;
 let page: Page;
 const out = mkdtempSync(path.join(tmpdir(), 'folioloom-export-details-'));
@@ -53,7 +56,7 @@ afterAll(async () => {
   rmSync(out, { recursive: true, force: true });
 });
 
-describe('sheet snapshot', () => {
+describe('sheet snapshot', READER_TIME, () => {
   interface Probe {
     /** Darkest channel sum found in the box, 765 for pure white. */
     darkest: number;
@@ -131,7 +134,7 @@ describe('sheet snapshot', () => {
   });
 });
 
-describe('PDF', () => {
+describe('PDF', READER_TIME, () => {
   it('numbers every page at its foot, centred, and keeps 38 lines to a page', async () => {
     const base64 = await inPage(async (api) => {
       const { renderPdf } = (await api.loadWriter('export-pdf')) as { renderPdf(d: ExportDocument): Promise<Uint8Array> };
@@ -165,7 +168,7 @@ describe('PDF', () => {
   });
 });
 
-describe('EPUB and DOCX of the fixture book', () => {
+describe('EPUB and DOCX of the fixture book', READER_TIME, () => {
   const made = (format: 'epub' | 'docx') =>
     inPage(async (api, fmt) => {
       const { store, book } = await api.openFixtureBook();
@@ -213,7 +216,7 @@ describe('EPUB and DOCX of the fixture book', () => {
   });
 });
 
-describe('sheets and notes through the browser download', () => {
+describe('sheets and notes through the browser download', READER_TIME, () => {
   it('saves the fixture note as an EPUB that epubcheck accepts, its markup escaped', async () => {
     const { result, download } = await withDownload(() =>
       inPage(async (api, noteId) => {

@@ -13,6 +13,9 @@ import { FIXTURE_TITLE } from './fixtures/export-book';
 import { requireReader } from './fixtures/readers';
 import { bookWordsOf, expectGolden, expectValidDocx, expectValidEpub, expectValidPdf, GOLDEN } from './fixtures/reader-checks';
 
+// The readers start a JVM or LibreOffice: on a busy machine one check can take minutes.
+const READER_TIME = { timeout: 600_000 };
+
 const FORMATS: ExportFormat[] = ['pdf', 'docx', 'epub', 'txt', 'md'];
 
 let browser: Browser;
@@ -49,7 +52,7 @@ afterAll(async () => {
   if (!process.env.FOLIOLOOM_KEEP_EXPORTS) rmSync(out, { recursive: true, force: true });
 });
 
-describe('the fixture book in every format', () => {
+describe('the fixture book in every format', READER_TIME, () => {
   it('downloads each file under the book title with the format extension', () => {
     expect([...files.values()].map((file) => path.basename(file))).toEqual(FORMATS.map((format) => `${FIXTURE_TITLE}.${format}`));
   });

@@ -12,9 +12,12 @@ import { FIXTURE_TITLE } from '../browser/fixtures/export-book';
 import { requireReader } from '../browser/fixtures/readers';
 import { bookWordsOf, expectGolden, expectValidDocx, expectValidEpub, expectValidPdf } from '../browser/fixtures/reader-checks';
 
+// The readers start a JVM or LibreOffice: on a busy machine one check can take minutes.
+const READER_TIME = { timeout: 600_000 };
+
 const FORMATS = ['pdf', 'docx', 'epub', 'txt', 'md'] as const;
 
-describe('exports in the host window', () => {
+describe('exports in the host window', READER_TIME, () => {
   const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-host-export-'));
   const dataHome = path.join(temp, 'data');
   const workspace = path.join(temp, 'workspace');

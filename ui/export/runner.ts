@@ -76,6 +76,20 @@ async function loadQuietly(store: SheetSource, folder: string, id: string): Prom
   }
 }
 
+/** Sheets in the given order, read a few at a time: a whole book is hundreds of files. */
+async function loadAllQuietly(store: SheetSource, folder: string, ids: readonly string[]): Promise<Array<SheetRecord | null>> {
+  const records: Array<SheetRecord | null> = new Array(ids.length).fill(null);
+  let next = 0;
+  const reader = async () => {
+    while (next < ids.length) {
+      const at = next++;
+      records[at] = await loadQuietly(store, folder, ids[at]!);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(8, ids.length) }, reader));
+  return records;
+}
+
 function textOfRecord(record: SheetRecord | null): string {
   if (!record?.sheet) return '';
   try {
@@ -95,10 +109,9 @@ async function guarded(run: () => Promise<ExportResult>): Promise<MenuResult> {
 
 export function exportBook(env: ExportEnvironment, book: OpenBook, store: SheetSource, format: ExportFormat): Promise<MenuResult> {
   return guarded(async () => {
-    const sheetTexts = new Map<string, string>();
-    for (const id of chapterSheetIds(book)) {
-      sheetTexts.set(id, textOfRecord(await loadQuietly(store, book.entry.folderName, id)));
-    }
+    const ids = chapterSheetIds(book);
+    const records = await loadAllQuietly(store, book.entry.folderName, ids);
+    const sheetTexts = new Map(ids.map((id, i) => [id, textOfRecord(records[i] ?? null)]));
     return runExport(env, { kind: 'bound', loaded: book, sheetTexts }, format);
   });
 }
@@ -116,8 +129,7 @@ export function exportSheets(
   format: ExportFormat,
 ): Promise<MenuResult> {
   return guarded(async () => {
-    const records: Array<SheetRecord | null> = [];
-    for (const id of sheetIds) records.push(await loadQuietly(store, book.entry.folderName, id));
+    const records = await loadAllQuietly(store, book.entry.folderName, sheetIds);
     const withMachine = records.find((record) => record?.machine);
     const index = sheetIds.length > 0 ? sheetOrdinal(book, sheetIds[0]!) : 1;
     const request: ExportRequest = {
