@@ -51,6 +51,9 @@ describe('the typewriter save menu from the keyboard', () => {
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('ArrowDown');
       expect(await checked(page, 'Format')).toBe('TXT');
+      // the top bar the menu hangs from stays while it is open, past the bar's own hide time
+      await page.waitForTimeout(2700);
+      expect(await page.locator('.tw-panel--top.is-shown').count()).toBe(1);
       await shoot(page, 'machine-save-menu');
       // nothing typed in the menu reached the paper
       expect(await page.locator('.paper-glyphs .glyph').count()).toBe('Keeper of the lamp'.replace(/ /g, '').length);

@@ -13,9 +13,9 @@ export interface PanelVisibility {
   showBottomPanel(): void;
   hideBothPanels(): void;
   toggleTopPanel(): void;
-  /** The keyboard is in a panel: no timer hides the panels until it leaves. */
+  /** The keyboard is in a panel, or a menu hangs from one: no timer hides the panels until released. */
   holdForFocus(): void;
-  /** The keyboard has left the panels: they go after the usual while. */
+  /** Released: the panels go after the usual while. */
   releaseFocusHold(): void;
   dispose(): void;
 }

@@ -143,7 +143,12 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
   const isTypewriterShown = (): boolean => shown;
 
   const panels = createPanelVisibility({ top: top.top, bottom, isActive: isTypewriterShown });
-  addSaveButton(top.right, hooks.save);
+  const saveButton = addSaveButton(top.right, hooks.save);
+  // the bar stays while its save menu hangs from it, and goes the usual while after
+  new MutationObserver(() => {
+    if (saveButton.getAttribute('aria-expanded') === 'true') panels.holdForFocus();
+    else panels.releaseFocusHold();
+  }).observe(saveButton, { attributes: true, attributeFilter: ['aria-expanded'] });
   const exportMenu = wireExportMenu(bottom);
   installPanelKeyboard({ top: top.top, bottom, panels, isActive: isTypewriterShown });
 
