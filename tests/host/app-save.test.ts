@@ -80,10 +80,9 @@ describe('saving in the host window', () => {
         if (asRoot) execFileSync('chattr', ['+i', readOnly]);
         return path.join(readOnly, 'sheet.txt');
       },
-      (message: string) => expect(message).toMatch(/read-only|permission|not permitted|denied/i),
+      (message: string) => expect(message).toMatch(new RegExp(`^Could not save \u201c${readOnly}/sheet.txt\u201d: .*(permission|not permitted|denied|read-only)`, 'i')),
     ],
-    // the host refuses a name it cannot resolve before the file system is asked; its message names the file
-    ['a file name the file system refuses', () => path.join(temp, `${'x'.repeat(300)}.txt`), (message: string) => expect(message).toContain(`${'x'.repeat(300)}.txt`)],
+    ['a file name the file system refuses', () => path.join(temp, `${'x'.repeat(300)}.txt`), (message: string) => expect(message).toBe(`Could not save \u201c${path.join(temp, `${'x'.repeat(300)}.txt`)}\u201d: File name too long (os error 36)`)],
   ])('after %s shows why in the menu, keeps the sheet and saves on the next try', async (_case, chosen, judge) => {
     await pressCtrl(session, 's');
     await waitFor(session, "return !!document.querySelector('.save-menu')");
