@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atomic_write.hpp"
+#include "automation_mode.hpp"
 #include "file_descriptor.hpp"
 #include "temp_folder.hpp"
 #include "workspace_commands.hpp"
@@ -451,6 +452,27 @@ TEST(WorkspaceArguments, TheFirstMissingOrNonStringKeyIsNamed) {
 
 TEST(WorkspaceArguments, OtherCommandsAreLeftToTheCaller) {
     EXPECT_FALSE(ws::runWorkspaceCommand("fs_read_text", Json::object(), environmentOf({})).has_value());
+}
+
+TEST(CiDialogAnswerFile, IsReadOnlyInAutomationModeAndOnlyAsAnAbsolutePath) {
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{{"FOLIOLOOM_CI_DIALOG_ANSWER", "/tmp/answer"}}, std::nullopt},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_DIALOG_ANSWER", "/tmp/answer"}}, "/tmp/answer"},
+        {{{"GITHUB_ACTIONS", "true"}, {"FOLIOLOOM_CI_DIALOG_ANSWER", "/tmp/an swer"}}, "/tmp/an swer"},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_DIALOG_ANSWER", ""}}, std::nullopt},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_DIALOG_ANSWER", "answer"}}, std::nullopt},
+        {{{"FOLIOLOOM_CI", "0"}, {"FOLIOLOOM_CI_DIALOG_ANSWER", "/tmp/answer"}}, std::nullopt},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_DIALOG_ANSWER", "/tmp/\xff"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Json(c.environment).dump(-1, ' ', false, Json::error_handler_t::replace));
+        EXPECT_EQ(ws::ciDialogAnswerFile(environmentOf(c.environment)), c.expected);
+    }
 }
 
 TEST(CiWorkspaceRoot, FollowsTheAutomationVariablesExactly) {

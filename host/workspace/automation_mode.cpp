@@ -33,4 +33,11 @@ std::optional<std::string> ciWorkspaceRoot(const EnvironmentLookup& environment)
     return unicodeVariable(environment, "FOLIOLOOM_CI_WORKSPACE");
 }
 
+std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environment) {
+    if (!isAutomationMode(environment)) return std::nullopt;
+    auto path = unicodeVariable(environment, "FOLIOLOOM_CI_DIALOG_ANSWER");
+    if (!path || path->empty() || path->front() != '/') return std::nullopt;
+    return path;
+}
+
 }  // namespace folioloom::workspace

@@ -18,4 +18,9 @@ bool isAutomationMode(const EnvironmentLookup& environment);
 // FOLIOLOOM_CI_WORKSPACE in automation mode, unchanged; nullopt otherwise.
 std::optional<std::string> ciWorkspaceRoot(const EnvironmentLookup& environment);
 
+// FOLIOLOOM_CI_DIALOG_ANSWER in automation mode when it is a non-empty absolute path:
+// the file whose text answers the file dialogs in place of a person (an empty text is
+// a cancelled dialog). nullopt otherwise, and the real dialogs open.
+std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environment);
+
 }  // namespace folioloom::workspace

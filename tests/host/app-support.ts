@@ -47,8 +47,8 @@ export function isRunning(pid: number): boolean {
   }
 }
 
-export async function startApp(options: { dataHome: string; workspace?: string }): Promise<HostApp> {
-  const env: Record<string, string> = { FOLIOLOOM_CI: '1', XDG_DATA_HOME: options.dataHome };
+export async function startApp(options: { dataHome: string; workspace?: string; env?: Record<string, string> }): Promise<HostApp> {
+  const env: Record<string, string> = { ...options.env, FOLIOLOOM_CI: '1', XDG_DATA_HOME: options.dataHome };
   if (options.workspace) env.FOLIOLOOM_CI_WORKSPACE = options.workspace;
   const driver = await startDriver({ env });
   const session = await newSession(driver);
@@ -67,17 +67,17 @@ export async function startApp(options: { dataHome: string; workspace?: string }
 
 export { waitFor };
 
-/**
- * Waits until an element of the selector with exactly this text is on screen, and clicks
- * it through WebDriver; when a render replaced it in between, the new one is found again.
- */
+/** Waits until an element of the selector with exactly this text is on screen, and clicks it through WebDriver. */
 export async function clickText(session: Session, selector: string, text: string): Promise<void> {
+  // A screen drawn again between finding and clicking (the book screen completes itself
+  // once its sheets are read) replaces the element: the click is tried on the new one.
   for (let attempt = 1; ; attempt++) {
     try {
       await markAndClick(session, selector, text);
       return;
     } catch (error) {
-      if (attempt >= 3 || !/no such element|stale element/.test(String(error))) throw error;
+      if (attempt >= 5) throw error;
+      await sleep(150);
     }
   }
 }

@@ -46,3 +46,4 @@ export {
   type SheetSource,
   type SuccessDownload,
 } from './runner';
+export * from './save-menu';

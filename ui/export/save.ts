@@ -60,7 +60,12 @@ export function hostSaveTarget(invoke: HostInvoke): SaveTarget {
     const { filterName, extension } = EXPORT_FORMATS[format];
     const chosen = await invoke('dialog_save', { defaultName: fileName, filters: [{ name: filterName, extensions: [extension] }] });
     if (typeof chosen !== 'string' || chosen === '') return { ok: false, cancelled: true };
-    await invoke('fs_write_bytes', { path: chosen, base64: bytesToBase64(bytes) });
+    try {
+      await invoke('fs_write_bytes', { path: chosen, base64: bytesToBase64(bytes) });
+    } catch (error) {
+      // the file service's reason alone ("File name too long") does not say which file
+      return { ok: false, message: `Could not save \u201c${chosen}\u201d: ${errorMessage(error) || ExportMessages.saveFailed}` };
+    }
     return { ok: true };
   };
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app_identity.hpp"
+#include "automation_mode.hpp"
 #include "glib_ptr.hpp"
 #include "service_args.hpp"
 #include "services.hpp"
@@ -109,6 +110,28 @@ void showChooser(GtkFileChooserAction action, const std::string& title, const ch
     gtk_native_dialog_show(dialog);
 }
 
+// Under automated testing no person answers a dialog: when the test names an answer file,
+// its text is the chosen path (an empty text a cancelled dialog), read afresh for every
+// dialog so that one run can answer several. A chosen path is open to writing exactly as
+// a real pick would be.
+bool answerFromTest(HostState& state, const Reply& reply) {
+    static const std::optional<std::string> answerFile = workspace::ciDialogAnswerFile(workspace::processEnvironment());
+    if (!answerFile) return false;
+    gchar* contents = nullptr;
+    Json result = nullptr;
+    if (g_file_get_contents(answerFile->c_str(), &contents, nullptr, nullptr)) {
+        std::string path(contents);
+        g_free(contents);
+        while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+        if (!path.empty()) {
+            state.fileScope.addPickedPath(path);
+            result = path;
+        }
+    }
+    reply(CommandOutcome::success(std::move(result)));
+    return true;
+}
+
 void showMessage(const std::string& message, const std::string& title, GtkWindow* parent) {
     // "%s": the page's text is shown as it is, never read as a format or markup.
     GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
@@ -133,6 +156,7 @@ void registerDialogService(CommandRouter& router, PageScripts& scripts, HostStat
             reply(CommandOutcome::failure(error.what()));
             return;
         }
+        if (answerFromTest(state, reply)) return;
         showChooser(directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
                     title.value_or(directory ? "Choose a folder" : "Open"), "_Open", filters, std::nullopt, state,
                     windows, std::move(reply));
@@ -149,6 +173,7 @@ void registerDialogService(CommandRouter& router, PageScripts& scripts, HostStat
             reply(CommandOutcome::failure(error.what()));
             return;
         }
+        if (answerFromTest(state, reply)) return;
         showChooser(GTK_FILE_CHOOSER_ACTION_SAVE, title.value_or("Save"), "_Save", filters, defaultName, state, windows,
                     std::move(reply));
     });

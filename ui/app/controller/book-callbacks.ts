@@ -32,7 +32,6 @@ import {
 import { openTextFile } from '../../storage';
 import type { Controller } from './controller-api';
 
-export const EXPORT_UNAVAILABLE = 'Export is not part of this build yet.';
 
 export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
   const { state, machine } = ctl;
@@ -122,9 +121,9 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
         state.cutList = outcome.cutList ?? state.cutList;
         await render();
       }),
-    onExportSheets: () => ctl.status(EXPORT_UNAVAILABLE),
-    onExportNote: () => ctl.status(EXPORT_UNAVAILABLE),
-    onBoundSave: () => ctl.status(EXPORT_UNAVAILABLE),
+    onExportSheets: (sheetIds, format) => ctl.saving.onExportSheets(sheetIds, format),
+    onExportNote: (itemId, format) => ctl.saving.onExportNote(itemId, format),
+    onBoundSave: (format) => ctl.saving.onBoundSave(format),
     onDeskPersist: () => state.store?.markDirty(),
     onDeskOpenPaper: (itemId) => {
       const item = state.openBook?.desk.items.find((candidate) => candidate.id === itemId);

@@ -4,6 +4,7 @@ import type { OverlayLayer } from '../../books/overlay';
 import type { LibraryStore } from '../../storage';
 import type { SessionFlows } from '../session/typewriter-session';
 import type { TypewriterScreen } from '../typewriter/typewriter-screen';
+import type { SaveHandlers } from './save-handlers';
 import type { BookSpace, ControllerState } from './state';
 
 export type OpenTarget = 'book' | 'typewriter';
@@ -33,4 +34,6 @@ export interface Controller {
   openDeskSettings(): void;
   openAbout(): void;
   openWebsite(): void;
+  /** The export handlers behind every save menu and card menu. */
+  readonly saving: SaveHandlers;
 }

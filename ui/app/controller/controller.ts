@@ -31,7 +31,9 @@ import { createTypewriterScreen, type TypewriterHooks } from '../typewriter/type
 import { openWebsite as openWebsiteUrl } from '../url-opener';
 import { openAboutOverlay } from '../dialogs/about';
 import { openDeskSettingsOverlay } from '../dialogs/desk-settings';
+import { installSaveShortcut } from '../../export';
 import { createBookCallbacks } from './book-callbacks';
+import { createSaveHandlers, type SaveHandlers } from './save-handlers';
 import type { Controller, OpenTarget } from './controller-api';
 import { createLibraryCallbacks } from './library-callbacks';
 import { initialState, type BookSpace, type Screen } from './state';
@@ -98,6 +100,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
 
   // 3-6. Settings, sound, engine and the measured machine, all made by the typewriter screen.
   let session: SessionFlows | null = null;
+  let saving: SaveHandlers | null = null;
   const hooks: TypewriterHooks = {
     ejectAndFeed: () => void session?.ejectAndFeed(),
     insert: () => void session?.insertPaper(),
@@ -106,6 +109,11 @@ export async function startApplication(doc: Document = document): Promise<Contro
       if (state.store) state.store.markDirty();
       else reconnect();
     },
+    save: {
+      exportBusy: () => saving?.env.saver.exportBusy ?? false,
+      onSave: (scope, format) => saving?.machine.onSave(scope, format),
+    },
+    exportSheetText: () => saving?.exportSheetText(),
   };
   const machine = await createTypewriterScreen(machineHost, hooks);
   const statusLine = createStatusLine({ tape: machine.statusLabel });
@@ -113,6 +121,8 @@ export async function startApplication(doc: Document = document): Promise<Contro
 
   // 7. The controller's state.
   const state = initialState(root);
+  saving = createSaveHandlers({ state, engine: () => machine.engine, status: (text) => status(text) });
+  const saveHandlers = saving;
 
   const reported = new WeakSet<object>();
   let lock: WorkspaceLock | null = null;
@@ -584,6 +594,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
     openDeskSettings: () => openDeskSettingsOverlay(controller),
     openAbout: () => openAboutOverlay(overlay, openWebsite),
     openWebsite,
+    saving: saveHandlers,
   };
 
   /**
@@ -661,6 +672,12 @@ export async function startApplication(doc: Document = document): Promise<Contro
         machine.panels.toggleTopPanel();
       } else if (state.screen === 'book') void goBack();
     }
+  });
+  installSaveShortcut({
+    screenKind: saveHandlers.screenKind,
+    machine: saveHandlers.machine,
+    bound: saveHandlers.bound,
+    revealMachineButton: () => machine.panels.showTopPanel(),
   });
   closeHandler = beforeClose;
   // A browser tab may be closed without asking: what is due is saved as the page goes away.

@@ -1,4 +1,5 @@
-// The about box.
+// The about box. The lockup already draws the name: the heading carries it for
+// assistive technology and for the box's label, without printing it a second time.
 import { brandLockup, makersBadge } from '../../books/brand';
 import { overlayActions, overlayBox, overlayButton, type OverlayLayer } from '../../books/overlay';
 

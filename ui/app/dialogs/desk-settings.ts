@@ -28,7 +28,10 @@ export function openDeskSettingsOverlay(ctl: Controller): void {
   check.type = 'checkbox';
   check.checked = state.store?.gitMarkdownExport ?? false;
   const code = text('code', '', '.clattern/git-export/');
-  copy.append(check, document.createTextNode('Copy Markdown into '), code, document.createTextNode(' (Git / Obsidian)'));
+  const words = document.createElement('span');
+  words.className = 'desk-settings__check-text';
+  words.append(document.createTextNode('Copy Markdown into '), code, document.createTextNode(' (Git / Obsidian)'));
+  copy.append(check, words);
   check.addEventListener('change', () => void setGitExport(check.checked));
 
   const archive = overlayButton('Archive this book\u2026', 'plain', () => void archiveBook());

@@ -13,6 +13,10 @@ export interface PanelVisibility {
   showBottomPanel(): void;
   hideBothPanels(): void;
   toggleTopPanel(): void;
+  /** The keyboard is in a panel, or a menu hangs from one: no timer hides the panels until released. */
+  holdForFocus(): void;
+  /** Released: the panels go after the usual while. */
+  releaseFocusHold(): void;
   dispose(): void;
 }
 
@@ -31,6 +35,7 @@ export function createPanelVisibility(options: PanelVisibilityOptions): PanelVis
   const win = options.target ?? window;
   let timer: ReturnType<typeof setTimeout> | null = null;
   let last: { x: number; y: number } | null = null;
+  let focusHeld = false;
 
   const cancelTimer = (): void => {
     if (timer !== null) clearTimeout(timer);
@@ -38,6 +43,7 @@ export function createPanelVisibility(options: PanelVisibilityOptions): PanelVis
   };
   const startTimer = (ms: number, run: () => void): void => {
     cancelTimer();
+    if (focusHeld) return;
     timer = setTimeout(() => {
       timer = null;
       run();
@@ -48,6 +54,8 @@ export function createPanelVisibility(options: PanelVisibilityOptions): PanelVis
   // style work follows the keystroke.
   const setShown = (panel: HTMLElement, shown: boolean): void => {
     if (isShown(panel) === shown && panel.inert === !shown) return;
+    // a panel that goes takes no keyboard focus with it: the paper has the keys again
+    if (!shown && panel.contains(document.activeElement)) (document.activeElement as HTMLElement).blur();
     panel.classList.toggle(SHOWN, shown);
     panel.inert = !shown;
   };
@@ -80,6 +88,7 @@ export function createPanelVisibility(options: PanelVisibilityOptions): PanelVis
     longTimer();
   };
   const hideBothPanels = (): void => {
+    focusHeld = false;
     cancelTimer();
     setShown(top, false);
     setShown(bottom, false);
@@ -114,6 +123,15 @@ export function createPanelVisibility(options: PanelVisibilityOptions): PanelVis
     showBottomPanel,
     hideBothPanels,
     toggleTopPanel: () => (isShown(top) ? setShown(top, false) : showTopPanel()),
+    holdForFocus: () => {
+      focusHeld = true;
+      cancelTimer();
+    },
+    releaseFocusHold: () => {
+      if (!focusHeld) return;
+      focusHeld = false;
+      longTimer();
+    },
     dispose: () => {
       cancelTimer();
       win.removeEventListener('pointermove', onMove);

@@ -54,7 +54,7 @@ export interface PanelElements {
   hint: HTMLElement;
 }
 
-export function buildTopPanel(): Pick<PanelElements, 'top' | 'bookName' | 'crumbs' | 'wordCount' | 'status'> {
+export function buildTopPanel(): Pick<PanelElements, 'top' | 'bookName' | 'crumbs' | 'wordCount' | 'status'> & { right: HTMLElement } {
   const top = el('header', 'tw-panel tw-panel--top');
   top.setAttribute('aria-label', 'typewriter panel');
   const left = el('div', 'tw-top__left');
@@ -76,7 +76,7 @@ export function buildTopPanel(): Pick<PanelElements, 'top' | 'bookName' | 'crumb
   escNote.append(keyCap('Esc'), document.createTextNode(' panel'));
   right.append(counter, status, escNote);
   top.append(left, centre, right);
-  return { top, bookName, crumbs, wordCount, status };
+  return { top, bookName, crumbs, wordCount, status, right };
 }
 
 export function buildPrintModeToggle(): HTMLButtonElement {
@@ -130,9 +130,37 @@ export function buildBottomPanel(): HTMLElement {
     group('Ribbon', ...ribbons),
     group('Margin', release),
     group('Sound', sound, soundLabel),
+    buildExportGroup(),
     group(null, button('settings', 'Settings')),
   );
   return bottom;
+}
+
+export const EXPORT_MENU_ID = 'tw-export-menu';
+
+function exportItem(act: string, text: string, suffix: string): HTMLButtonElement {
+  const item = button(act, text, 'tw-export__item');
+  item.setAttribute('role', 'menuitem');
+  item.tabIndex = -1;
+  item.append(el('span', 'tw-export__suffix', suffix));
+  return item;
+}
+
+/** "PNG · TXT": the sheet in the machine as a picture or as text, from a small menu above the button. */
+function buildExportGroup(): HTMLElement {
+  const opener = button('export-menu', 'PNG \u00b7 TXT');
+  opener.setAttribute('aria-haspopup', 'menu');
+  opener.setAttribute('aria-expanded', 'false');
+  opener.setAttribute('aria-controls', EXPORT_MENU_ID);
+  const menu = el('div', 'tw-export__menu');
+  menu.id = EXPORT_MENU_ID;
+  menu.setAttribute('role', 'menu');
+  menu.setAttribute('aria-label', 'Export');
+  menu.hidden = true;
+  menu.append(exportItem('export-png', 'Sheet snapshot', 'PNG'), exportItem('export-txt', 'Sheet text', 'TXT'));
+  const wrap = el('div', 'tw-export');
+  wrap.append(opener, menu);
+  return group('Export', wrap);
 }
 
 /** The "Print" group goes first on the bottom panel. */

@@ -18,10 +18,13 @@ import {
   type MachineSettings,
   type RibbonColor,
 } from '../../core';
-import { MachineView, buildMachineScene, mountPlatenKnob, roundZoom, steppedZoom } from '../../machine';
+import { MachineView, buildMachineScene, exportSheetPng, mountPlatenKnob, roundZoom, steppedZoom } from '../../machine';
+import { addSaveButton, type MachineSaveHandlers } from '../../export';
 import { createDispatch } from './dispatch';
 import { blurFocusedButton, installTypewriterFocus } from './focus';
+import { wireExportMenu } from './export-menu';
 import { machineKeyHandlers } from './key-binding';
+import { installPanelKeyboard } from './panel-keyboard';
 import { createPanelVisibility, type PanelVisibility } from './panel-visibility';
 import {
   addPrintGroup,
@@ -53,6 +56,10 @@ export interface TypewriterHooks {
   leave(): void;
   /** After every batch of engine events. */
   markDirty(): void;
+  /** The top panel's "Save" menu. */
+  save: MachineSaveHandlers;
+  /** "Sheet text": the sheet in the machine as a text file; its result is not shown. */
+  exportSheetText(): void;
 }
 
 export interface TypewriterScreen {
@@ -136,6 +143,14 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
   const isTypewriterShown = (): boolean => shown;
 
   const panels = createPanelVisibility({ top: top.top, bottom, isActive: isTypewriterShown });
+  const saveButton = addSaveButton(top.right, hooks.save);
+  // the bar stays while its save menu hangs from it, and goes the usual while after
+  new MutationObserver(() => {
+    if (saveButton.getAttribute('aria-expanded') === 'true') panels.holdForFocus();
+    else panels.releaseFocusHold();
+  }).observe(saveButton, { attributes: true, attributeFilter: ['aria-expanded'] });
+  const exportMenu = wireExportMenu(bottom);
+  installPanelKeyboard({ top: top.top, bottom, panels, isActive: isTypewriterShown });
 
   const refreshPanel = (): void => {
     renderPanelState(bottom, {
@@ -224,7 +239,7 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     refreshPanel();
   };
 
-  const togglePrintMode = (): void => {
+  const togglePrintMode = (fromKeyboard: boolean): void => {
     const mode = engine.printMode === 'live' ? 'hard' : 'live';
     settings.printMode = mode;
     engine.printMode = mode;
@@ -232,11 +247,12 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     renderPrintModeToggle(toggle, mode);
     setPrintModeChoice(dialog, mode);
     refreshPanel();
-    toggle.blur();
+    // a mouse press leaves the keys to the machine; the keyboard stays where it was working
+    if (!fromKeyboard) toggle.blur();
   };
 
-  const actions: Record<string, (control: HTMLElement) => void> = {
-    'print-mode': togglePrintMode,
+  const actions: Record<string, (control: HTMLElement, fromKeyboard: boolean) => void> = {
+    'print-mode': (_control, fromKeyboard) => togglePrintMode(fromKeyboard),
     'zoom-in': () => changeZoom(1),
     'zoom-out': () => changeZoom(-1),
     leave: () => hooks.leave(),
@@ -260,12 +276,22 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
       refreshPanel();
     },
     settings: openSettingsDialog,
+    'export-menu': (_control, fromKeyboard) => exportMenu.toggle(fromKeyboard),
+    'export-png': () => {
+      exportMenu.hide();
+      void exportSheetPng(engine, view.charWidth, settings.typeface);
+    },
+    'export-txt': () => {
+      exportMenu.hide();
+      hooks.exportSheetText();
+    },
   };
 
   screen.addEventListener('click', (event) => {
     const control = (event.target as Element | null)?.closest<HTMLElement>('[data-act]');
     if (!control || !screen.contains(control) || (control as HTMLButtonElement).disabled) return;
-    actions[control.dataset.act ?? '']?.(control);
+    // a click the keyboard made (Enter, Space) has no pointer and reports no press count
+    actions[control.dataset.act ?? '']?.(control, event.detail === 0);
   });
 
   mountPlatenKnob(view.knob, (direction, half) => {
@@ -280,6 +306,8 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
   });
 
   const setShown = (next: boolean): void => {
+    // a control of the screen keeps no focus once the screen is gone: the next keys belong to the screen in front
+    if (!next && screen.contains(document.activeElement)) (document.activeElement as HTMLElement).blur();
     shown = next;
     screen.hidden = !next;
     document.body.classList.toggle('typewriter-screen', next);
