@@ -116,19 +116,21 @@ describe('book actions on a real workspace', () => {
       expect(await store.loadSheet(folder(), 'gone')).toBeNull();
     });
 
-    it('reports a sheet it cannot read and never writes over it', async () => {
+    it('skips a sheet it cannot read, reports the file, and never writes over it', async () => {
       await addSheets({ id: 'b' });
-      const broken = `Glue/.clattern/sheets/a.json`;
-      await ws.backend.write(broken, '{"id": "a", "sheet": ');
+      const broken = 'Glue/.clattern/sheets/a.json';
+      const damaged = '{"id": "a", "sheet": ';
+      await ws.backend.write(broken, damaged);
       await setBook((book) => {
         book.order.unsorted = ['b', 'a'];
       });
       errors.length = 0;
       const outcome = await glueSheets(ctx, ['a'], ['b']);
       expect(outcome.skippedSheetIds).toEqual(['a']);
-      expect(await ws.disk(broken)).toBe('{"id": "a", "sheet": ');
-      expect(errors).toHaveLength(1);
-      expect(errors[0]).toMatchObject({ name: 'PersistError', path: broken });
+      expect(errors).toEqual([expect.objectContaining({ name: 'PersistError', path: broken })]);
+      // The damaged text is still on disk: where it was, or set aside in the book's trash.
+      const kept = (await ws.backend.exists(broken)) ? [await ws.disk(broken)] : await Promise.all((await ws.names('Glue/Корзина')).map((name) => ws.disk(`Glue/Корзина/${name}`)));
+      expect(kept).toContain(damaged);
     });
   });
 

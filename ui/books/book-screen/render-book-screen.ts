@@ -3,7 +3,7 @@
 // Rebuilt completely on every render from the props; it keeps nothing of its own.
 import { cardTitle } from '../model';
 import { closeCardMenu } from '../cards';
-import { brandLockup } from './brand-lockup';
+import { brandLockup } from '../brand';
 import { SPACE_VIEWS } from './space-views';
 import { MANUSCRIPT_HEADING, MANUSCRIPT_SPACES, UPPER_SPACES, isActiveItem, railLabel, spaceInfo, spaceTitle, type SpaceInfo } from './spaces';
 import type { BookScreenProps } from './types';
@@ -53,7 +53,8 @@ function titleField(props: BookScreenProps): HTMLInputElement {
     }
   });
   field.addEventListener('blur', () => {
-    if (field.value === committed) return;
+    // A field taken away by the next render hands its text to the new one instead.
+    if (field.dataset.retired !== undefined || field.value === committed) return;
     committed = field.value;
     props.callbacks.onTitleChange(field.value);
   });
@@ -126,8 +127,21 @@ function rail(props: BookScreenProps): HTMLElement {
   return nav;
 }
 
+/**
+ * Retires the title field of the previous render, so that being taken away (which blurs
+ * it) commits nothing, and gives back its text when the writer was still typing it.
+ */
+function retireTitleField(root: HTMLElement): { value: string; start: number | null; end: number | null } | null {
+  const field = root.querySelector<HTMLInputElement>('.book-top__title');
+  if (!field) return null;
+  field.dataset.retired = '';
+  if (document.activeElement !== field) return null;
+  return { value: field.value, start: field.selectionStart, end: field.selectionEnd };
+}
+
 export function renderBookScreen(root: HTMLElement, props: BookScreenProps): void {
   const focused = document.activeElement instanceof HTMLElement && root.contains(document.activeElement) ? document.activeElement.dataset.focusKey : undefined;
+  const typing = retireTitleField(root);
   teardowns.get(root)?.();
   teardowns.delete(root);
   closeCardMenu();
@@ -145,6 +159,12 @@ export function renderBookScreen(root: HTMLElement, props: BookScreenProps): voi
   const teardown = view.render(main, props);
   if (teardown) teardowns.set(root, teardown);
 
-  // A render follows most of the writer's actions; the focus stays where the keyboard left it.
+  // A render follows most of the writer's actions; the focus stays where the keyboard left it,
+  // and a title still being typed stays as it is until the writer leaves the field.
+  if (typing) {
+    const field = root.querySelector<HTMLInputElement>('.book-top__title')!;
+    field.value = typing.value;
+    field.setSelectionRange(typing.start, typing.end);
+  }
   if (focused) root.querySelector<HTMLElement>(`[data-focus-key="${focused}"]`)?.focus();
 }

@@ -39,10 +39,9 @@ function moveFocus(menu: HTMLElement, step: number | 'first' | 'last'): void {
 }
 
 /**
- * Opens an empty card menu at the place, closing any other, and returns it for the
- * caller to fill before it is shown (`fill` runs before placement so the menu can be
- * kept inside the window). The next click or secondary click outside it, Escape, or a
- * loss of window focus closes it.
+ * Opens a card menu at the place, closing any other. `fill` puts the choices in before
+ * the menu is placed, so that it can be kept inside the window. The next press or
+ * secondary click outside it, Escape, Tab, or a loss of window focus closes it.
  */
 export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: HTMLElement) => void): HTMLElement {
   closeCardMenu();
@@ -74,12 +73,22 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
     if (!menu.contains(event.target as Node)) close(false);
   };
   const onBlur = () => close(false);
+  // Escape closes the menu wherever the focus is, before anything else hears it: it must
+  // never also leave the book behind the menu.
+  const onEscape = (event: KeyboardEvent) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    close(true);
+  };
   document.addEventListener('pointerdown', outside, true);
   document.addEventListener('contextmenu', outside, true);
+  window.addEventListener('keydown', onEscape, true);
   window.addEventListener('blur', onBlur);
   cleanups.set(menu, () => {
     document.removeEventListener('pointerdown', outside, true);
     document.removeEventListener('contextmenu', outside, true);
+    window.removeEventListener('keydown', onEscape, true);
     window.removeEventListener('blur', onBlur);
   });
 
@@ -89,12 +98,11 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
       ArrowUp: () => moveFocus(menu, -1),
       Home: () => moveFocus(menu, 'first'),
       End: () => moveFocus(menu, 'last'),
-      Escape: () => close(true),
       Tab: () => close(true),
     };
     const act = keys[event.key];
     if (!act) return;
-    // Escape must close only the menu, never leave the book behind it.
+    // The menu's own keys end here: arrows must not also scroll the desk behind it.
     event.preventDefault();
     event.stopPropagation();
     act();

@@ -40,7 +40,8 @@ export function stackCardSize(count: number, width = CARD_WIDTH, height = CARD_H
 
 /** The turn of layer i of a stack, in degrees. */
 export function stackLayerTurn(index: number): number {
-  return LAYER_TURN_START + LAYER_TURN_STEP * index;
+  // Rounded so that 0.1 stays 0.1 and not 0.09999999999999998 in the style.
+  return Math.round((LAYER_TURN_START + LAYER_TURN_STEP * index) * 1e4) / 1e4;
 }
 
 function withClasses(element: HTMLElement, base: string, extra: string | undefined): void {
@@ -75,7 +76,8 @@ export function sheetCard(options: SheetCardOptions): HTMLElement {
     card.style.width = `${width}px`;
     card.style.height = `${height}px`;
     card.setAttribute('aria-label', 'Sheet');
-    if (ids[0] !== undefined) card.append(previewBox(options, ids[0]));
+    // A paper that holds no sheet still shows as a sheet, waiting with its "…".
+    card.append(ids[0] !== undefined ? previewBox(options, ids[0]) : previewBox({ ...options, loadPreview: () => {} }, ''));
   } else {
     withClasses(card, 'sheet-card sheet-card--stack', options.stackClass);
     card.dataset.sheetId = ids[0]!;
