@@ -19,7 +19,7 @@ import {
   type SheetRecord,
 } from '../../books/model';
 import type { BookViewCallbacks } from '../../books/book-screen';
-import { cutSheets, glueSheets, unstackSheets, type BookActionContext } from '../book-actions';
+import { createDeskSheet, cutSheets, glueSheets, unstackSheets, type BookActionContext } from '../book-actions';
 import { openTextFile } from '../../storage';
 import type { Controller } from './controller-api';
 
@@ -154,6 +154,17 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
       void ctl.session
         .enterTypewriter(null, 'probe', item.sheetId, { deskItemId: item.id, fromDesk: true })
         .catch((failure) => ctl.reportFailure(failure));
+    },
+    onDeskNewSheet: async () => {
+      const store = state.store;
+      const book = state.openBook;
+      if (!store || !book) return null;
+      try {
+        return await createDeskSheet({ store, book });
+      } catch (failure) {
+        ctl.reportFailure(failure);
+        return null;
+      }
     },
     onCutDeskItem: (itemId) =>
       change(async (ctx) => {
