@@ -2,6 +2,8 @@
 // A view draws into the main element from the props and reports through the callbacks;
 // it may return a function that undoes what it installed outside its element (window
 // listeners, timers), which runs before the next render of the screen.
+import { renderDeskView } from '../desk';
+import { renderStructureView } from '../structure';
 import { spaceTitle } from './spaces';
 import type { BookScreenProps, BookSpace } from './types';
 
@@ -28,11 +30,11 @@ function viewOnItsWay(main: HTMLElement, props: BookScreenProps): void {
 }
 
 export const SPACE_VIEWS: Record<BookSpace, SpaceView> = {
-  material: { surface: 'desk', render: viewOnItsWay },
+  material: { surface: 'desk', render: renderDeskView },
   journal: { surface: 'desk', render: viewOnItsWay },
   spark: { surface: 'panel', render: viewOnItsWay },
   manuscript: { surface: 'desk', render: viewOnItsWay },
-  structure: { surface: 'desk', render: viewOnItsWay },
+  structure: { surface: 'desk', render: renderStructureView },
   bound: { surface: 'panel', render: viewOnItsWay },
   cut: { surface: 'desk', render: viewOnItsWay },
 };
