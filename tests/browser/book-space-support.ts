@@ -83,8 +83,12 @@ export async function dragTo(page: Page, from: { x: number; y: number }, to: { x
   await page.mouse.up();
 }
 
+/** The middle of an element; waits while a render replaces it. */
 export async function centre(page: Page, selector: string): Promise<{ x: number; y: number }> {
-  const box = await page.locator(selector).first().boundingBox();
-  if (!box) throw new Error(`${selector} is not shown`);
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const box = await page.locator(selector).first().boundingBox({ timeout: 5000 }).catch(() => null);
+    if (box) return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`${selector} is not shown`);
 }

@@ -43,12 +43,15 @@ function beforeIdAfter(item: HTMLElement, draggedIds: readonly string[]): string
 /** Makes every strip a sortable list; returns what destroys them. */
 export function sheetSortables(strips: readonly HTMLElement[], callbacks: BookViewCallbacks): () => void {
   let tracking: GlueTracking | null = null;
-  const endTracking = (): GlueTracking | null => {
+  /** Ends the tracking and clears the mark; gives the strip the drag started in and the card it ended on. */
+  const endTracking = (): { startStrip: HTMLElement; target: HTMLElement | null } | null => {
     const ended = tracking;
     tracking = null;
-    ended?.stop();
-    if (ended) markTarget(ended, null);
-    return ended;
+    if (!ended) return null;
+    ended.stop();
+    const target = ended.target;
+    markTarget(ended, null);
+    return { startStrip: ended.startStrip, target };
   };
   const sortables = strips.map((strip) =>
     Sortable.create(strip, {
