@@ -122,6 +122,8 @@ export function machineText(page: Page): Promise<string> {
 
 export interface SeededBook {
   title: string;
+  /** "shelved" puts the book on the shelf. */
+  status?: 'book' | 'shelved';
   /** Sheets already filed in Unsorted, as lines of text each. */
   sheets?: string[][];
 }
@@ -161,7 +163,7 @@ export async function seedWorkspace(page: Page, folder: string, books: SeededBoo
           id,
           folderName,
           title: book.title,
-          status: 'book',
+          status: book.status ?? 'book',
           spark: { text: '', writtenAt: now },
           promise: '',
           lastPlace: { sceneId: null, sheetId: null, row: 6, col: 10, mode: 'scene' },

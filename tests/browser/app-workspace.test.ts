@@ -106,10 +106,14 @@ describe('a writer in the browser', () => {
     await context.close();
   });
 
-  it('files the written sheet when Insert puts a blank one in', async () => {
+  it('tells on the library why an empty title makes no book, and files the written sheet when Insert puts a blank one in', async () => {
     const folder = freshFolder();
     const { context, page } = await openApp(browser, folder);
     await chooseFolder(page);
+    await page.keyboard.press('Control+n');
+    await page.getByRole('button', { name: 'Create' }).click();
+    expect(await statusText(page)).toBe('|Enter a book title.');
+    await page.keyboard.press('Escape');
     await createBook(page, 'Drafts');
     await toTypewriter(page);
     await typeOnMachine(page, 'Kept, not replaced');
@@ -157,6 +161,22 @@ describe('bad folders and a second window', () => {
     await page.getByRole('button', { name: 'OK', exact: true }).click();
     expect(await page.getByText('What shall we type today?').count()).toBe(1);
     expect(await readWorkspaceFile(page, folder, 'Broken/.clattern/structure.json')).toBe('[{"id": ');
+    await context.close();
+  });
+
+  it('shows the overlay when a book cannot be made, and opens nothing', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    // a file where the book's folder would go
+    await writeWorkspaceFile(page, folder, 'Blocked', 'a file of the writer');
+    await page.keyboard.press('Control+n');
+    await page.getByRole('textbox', { name: 'Book title' }).fill('Blocked');
+    await page.getByRole('button', { name: 'Create' }).click();
+    await page.getByText('Could not save or read').waitFor();
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+    expect(await page.getByText('What shall we type today?').count()).toBe(1);
+    expect(await readWorkspaceFile(page, folder, 'Blocked')).toBe('a file of the writer');
     await context.close();
   });
 

@@ -59,7 +59,12 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
     await ctl.saveOpenBook();
     const ids = await ctx.store.importPlainText(ctx.book.book.folderName, picked.name, picked.contents, chapterId);
     const reloaded = await ctx.store.loadBook(ctx.book.book.id);
-    if (reloaded && state.openBook === ctx.book) state.openBook = reloaded;
+    if (reloaded && state.openBook === ctx.book) {
+      const session = state.session;
+      ctl.adoptBook(reloaded);
+      state.session = session;
+      await ctl.ensureStackLookup();
+    }
     await render();
     ctl.status(`Imported sheets: ${ids.length}. Saved.`);
   };
@@ -88,6 +93,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
       let orderChanged = false;
       for (const sheet of sheets) {
         await ctx.store.saveSheet(folder, { ...sheet, stackId });
+        ctx.lookup.set(sheet.id, stackId);
         if (!isSheetOrdered(ctx.book.order, sheet.id)) {
           ctx.book.order.unsorted.push(sheet.id);
           orderChanged = true;
@@ -224,7 +230,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
     onImportTextFile: (chapterId) => change((ctx) => importFile(ctx, chapterId)),
     onAssignUnsortedSheets: (sheetIds, chapterId) =>
       change(async (ctx) => {
-        await ctl.rebuildStackLookup();
+        await ctl.ensureStackLookup();
         ctx.book.order = assignSheetsToChapter(ctx.book.order, sheetIds, chapterId, lookupOf);
         await ctx.store.saveOrder(ctx.book.book.folderName, ctx.book.order, false);
         ctx.store.markDirty();

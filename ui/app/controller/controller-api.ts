@@ -1,4 +1,5 @@
 // What the controller's callback sets and dialogs may ask of it.
+import type { OpenBook } from '../../books/model';
 import type { OverlayLayer } from '../../books/overlay';
 import type { LibraryStore } from '../../storage';
 import type { SessionFlows } from '../session/typewriter-session';
@@ -25,7 +26,10 @@ export interface Controller {
   saveOpenBook(): Promise<void>;
   goBack(): Promise<void>;
   openSearch(): Promise<void>;
-  rebuildStackLookup(): Promise<void>;
+  /** Reads the open book's stack lookup once; later changes keep it current themselves. */
+  ensureStackLookup(): Promise<void>;
+  /** Makes a book loaded (again) the open one, with a fresh stack lookup. */
+  adoptBook(open: OpenBook): void;
   openDeskSettings(): void;
   openAbout(): void;
   openWebsite(): void;

@@ -8,6 +8,7 @@ import { renderBookScreen } from '../../books/book-screen';
 import { commitPendingStructureTitles } from '../../books/structure';
 import { continueCard, countsLine, libraryCard, renderLibrary, renderSetup, updateSetupPath, openSearchOverlay, type LoadedBook } from '../../books/library-home';
 import { createOverlayLayer } from '../../books/overlay';
+import type { OpenBook } from '../../books/model';
 import {
   LibraryStore,
   chooseWorkspaceFolder,
@@ -42,6 +43,15 @@ export const NO_FOLDER_SELECTED = 'No folder selected (cancelled, or the browser
 export const NO_FOLDER_ACCESS = 'No folder access. Click Choose folder\u2026 again and allow file edits.';
 export const ACCESS_RESTORED = 'Access restored, save retried.';
 export const SAVED = 'Saved';
+/** How often typing without a store asks for the workspace folder again. */
+const RECONNECT_MS = 15_000;
+
+/** Performance marks the benchmarks read: when each screen was first there for the writer. */
+export const MARKS = {
+  library: 'folioloom:library-shown',
+  book: 'folioloom:book-shown',
+  typewriter: 'folioloom:typewriter-ready',
+} as const;
 
 declare global {
   interface Window {
@@ -85,7 +95,10 @@ export async function startApplication(doc: Document = document): Promise<Contro
     ejectAndFeed: () => void session?.ejectAndFeed(),
     insert: () => void session?.insertPaper(),
     leave: () => void session?.leaveTypewriter(),
-    markDirty: () => state.store?.markDirty(),
+    markDirty: () => {
+      if (state.store) state.store.markDirty();
+      else reconnect();
+    },
   };
   const machine = await createTypewriterScreen(machineHost, hooks);
   const statusLine = createStatusLine({ tape: machine.statusLabel });
@@ -100,6 +113,20 @@ export async function startApplication(doc: Document = document): Promise<Contro
   let opening: Promise<LibraryStore> | null = null;
 
   const status = (text: string): void => statusLine.show(text);
+
+  /**
+   * Typing goes on after the store was dropped (another window took the folder): now and
+   * then the folder is asked for again, which saves everything once it is free and shows
+   * the overlay again while it is not.
+   */
+  let lastReconnect = 0;
+  const reconnect = (): void => {
+    if (!state.openBook || !state.workspaceRoot || Date.now() - lastReconnect < RECONNECT_MS) return;
+    lastReconnect = Date.now();
+    void ensureStore()
+      .then((store) => store.markDirty())
+      .catch(() => undefined);
+  };
 
   const switchScreen = (screen: Screen): void => {
     const wasTypewriter = state.screen === 'typewriter' && machine.isShown();
@@ -299,46 +326,75 @@ export async function startApplication(doc: Document = document): Promise<Contro
 
   /** The book with its structure, for a card; null when it does not load. */
   const loadForCard = async (store: LibraryStore, id: string): Promise<LoadedBook | null> => {
-    // a card is no reason to move the automatic save's pending marker to another book
-    const active = store.activeBookFolder;
     try {
       const open = await store.loadBook(id);
       return open ? { book: open.book, structure: open.structure } : null;
     } catch {
       return null;
-    } finally {
-      store.activeBookFolder = active;
     }
   };
 
   let libraryListing: BookListing[] = [];
+  let libraryShown = 0;
 
+  /**
+   * The library is drawn at once from the store's listings, then drawn again once every
+   * book is read for its chapters and last place: with a large library the folders are
+   * there before their captions are complete.
+   */
   const showLibrary = async (): Promise<void> => {
     const store = await ensureStore();
     const home = await store.listForHome();
     const shelf = await store.listShelved();
+    const shown = ++libraryShown;
     libraryListing = home;
     const lastId = store.index.lastBookId;
-    const loaded = new Map<string, LoadedBook | null>();
-    for (const listing of [...home, ...shelf]) loaded.set(listing.entry.id, await loadForCard(store, listing.entry.id));
-    const lastListing = home.find((listing) => listing.entry.id === lastId) ?? null;
-    const continuing = continueCard(lastListing, lastListing ? (loaded.get(lastListing.entry.id) ?? null) : null);
-    const continueId = continuing ? lastId : null;
-    const mainCards = home.map((listing) => libraryCard(listing, loaded.get(listing.entry.id) ?? null, listing.entry.id === continueId));
-    const shelfCards = shelf.map((listing) => libraryCard(listing, loaded.get(listing.entry.id) ?? null, false));
-    // the writer may have navigated elsewhere while the books were read
+    const draw = (loaded: ReadonlyMap<string, LoadedBook | null>): void => {
+      const lastListing = home.find((listing) => listing.entry.id === lastId) ?? null;
+      const continuing = continueCard(lastListing, lastListing ? (loaded.get(lastListing.entry.id) ?? null) : null);
+      const continueId = continuing ? lastId : null;
+      const mainCards = home.map((listing) => libraryCard(listing, loaded.get(listing.entry.id) ?? null, listing.entry.id === continueId));
+      const shelfCards = shelf.map((listing) => libraryCard(listing, loaded.get(listing.entry.id) ?? null, false));
+      switchScreen('library');
+      renderLibrary(screenRoot, { mainCards, shelfCards, countsLine: countsLine(mainCards), continueCard: continuing }, libraryCallbacks, {
+        openWebsite: () => openWebsite(),
+      });
+    };
+    // the writer may have navigated elsewhere while the books were listed
     if (state.openBook) return;
-    switchScreen('library');
-    renderLibrary(screenRoot, { mainCards, shelfCards, countsLine: countsLine(mainCards), continueCard: continuing }, libraryCallbacks, {
-      openWebsite: () => openWebsite(),
-    });
+    draw(new Map());
+    performance.mark(MARKS.library);
+    const loaded = new Map<string, LoadedBook | null>();
+    for (const listing of [...home, ...shelf]) {
+      loaded.set(listing.entry.id, await loadForCard(store, listing.entry.id));
+      if (shown !== libraryShown || state.screen !== 'library') return;
+    }
+    draw(loaded);
   };
 
-  const rebuildStackLookup = async (): Promise<void> => {
+  let lookupBuild: { book: OpenBook; done: Promise<void> } | null = null;
+
+  /**
+   * The stack lookup of the open book, read once when the book is opened (it reads every
+   * sheet of the book). After that every change that touches a stack (glue, unstack, cut,
+   * restore, an eject) updates the lookup itself, so a render needs no new reading; what
+   * such changes set while the lookup is being read wins over what was read.
+   */
+  const ensureStackLookup = (): Promise<void> => {
     const store = state.store;
     const open = state.openBook;
-    if (!store || !open) return;
-    state.stackLookup = await buildStackLookup(store, open);
+    if (!store || !open) return Promise.resolve();
+    if (lookupBuild?.book === open) return lookupBuild.done;
+    const lookup = state.stackLookup;
+    const done = buildStackLookup(store, open).then((built) => {
+      for (const [id, stackId] of built) if (!lookup.has(id)) lookup.set(id, stackId);
+    });
+    lookupBuild = { book: open, done };
+    // a failed reading is read again at the next need
+    done.catch(() => {
+      if (lookupBuild?.done === done) lookupBuild = null;
+    });
+    return done;
   };
 
   const renderBook = async (): Promise<void> => {
@@ -347,8 +403,6 @@ export async function startApplication(doc: Document = document): Promise<Contro
     if (!store || !open) return;
     // a title being typed on the outline is kept, not dropped with the old view
     commitPendingStructureTitles(screenRoot, bookCallbacks);
-    await rebuildStackLookup();
-    if (state.openBook !== open) return;
     switchScreen('book');
     const titleFocus = state.titleFocus;
     state.titleFocus = null;
@@ -364,6 +418,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
       expanded: state.expanded,
       titleFocus,
     });
+    performance.mark(MARKS.book);
   };
 
   const saveOpenBook = async (): Promise<void> => {
@@ -400,14 +455,12 @@ export async function startApplication(doc: Document = document): Promise<Contro
       return;
     }
     if (!open) return;
-    state.openBook = open;
-    state.session = null;
+    adoptBook(open);
     state.focus = { partId: null, chapterId: null };
     state.expanded = new Set();
+    state.space = space;
+    if (space === 'manuscript') state.leaf = 'unsorted';
     try {
-      await store.refreshBookStats(open.book, open.order);
-      state.space = space;
-      if (space === 'manuscript') state.leaf = 'unsorted';
       state.cutList = await store.loadCut(open.book.folderName);
       if (target === 'typewriter') {
         const place = open.book.lastPlace;
@@ -418,6 +471,31 @@ export async function startApplication(doc: Document = document): Promise<Contro
     } catch (failure) {
       reportFailure(failure);
     }
+    void finishOpening(store, open);
+  };
+
+  /** A book (newly loaded, or loaded again) becomes the open one, with a lookup of its own. */
+  const adoptBook = (open: OpenBook): void => {
+    state.openBook = open;
+    state.session = null;
+    state.stackLookup = new Map();
+    lookupBuild = null;
+  };
+
+  /**
+   * What opening a book reads of all its sheets (the stack lookup and the statistics)
+   * follows once the writer has the book in front of them; the screen is then drawn
+   * again with it, unless the writer has moved on.
+   */
+  const finishOpening = async (store: LibraryStore, open: OpenBook): Promise<void> => {
+    try {
+      await ensureStackLookup();
+      await store.refreshBookStats(open.book, open.order);
+    } catch (failure) {
+      reportFailure(failure);
+      return;
+    }
+    if (state.openBook === open && state.screen === 'book') await renderBook();
   };
 
   const goBack = async (): Promise<void> => {
@@ -487,7 +565,8 @@ export async function startApplication(doc: Document = document): Promise<Contro
     saveOpenBook,
     goBack,
     openSearch,
-    rebuildStackLookup,
+    ensureStackLookup,
+    adoptBook,
     openDeskSettings: () => openDeskSettingsOverlay(controller),
     openAbout: () => openAboutOverlay(overlay, openWebsite),
     openWebsite,
@@ -518,8 +597,9 @@ export async function startApplication(doc: Document = document): Promise<Contro
     machine,
     entryStorage: browserLocalStorage(),
     showTypewriter: () => switchScreen('typewriter'),
+    typewriterReady: () => performance.mark(MARKS.typewriter),
     renderBook,
-    rebuildStackLookup,
+    ensureStackLookup,
     status,
     showStorageError: reportFailure,
   });

@@ -30,7 +30,10 @@ export function createLibraryCallbacks(ctl: Controller, mainListing: () => reado
     if (!open || open.book.id !== id) return;
     const ids = await store.importPlainText(open.book.folderName, picked.name, picked.contents, null);
     const reloaded = await store.loadBook(id);
-    if (reloaded) ctl.state.openBook = reloaded;
+    if (reloaded) {
+      ctl.adoptBook(reloaded);
+      await ctl.ensureStackLookup();
+    }
     await ctl.renderBook();
     ctl.status(`Imported sheets: ${ids.length}. Saved.`);
   };

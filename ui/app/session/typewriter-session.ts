@@ -34,9 +34,11 @@ export interface SessionContext {
   readonly entryStorage: Pick<Storage, 'getItem' | 'setItem'> | null;
   /** Switches to the typewriter screen. */
   showTypewriter(): void;
+  /** The machine takes keys now. */
+  typewriterReady(): void;
   /** Renders the book screen for the state's space. */
   renderBook(): Promise<void>;
-  rebuildStackLookup(): Promise<void>;
+  ensureStackLookup(): Promise<void>;
   status(text: string): void;
   showStorageError(error: unknown): void;
 }
@@ -62,6 +64,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   const { state, machine } = ctx;
   const { engine } = machine;
   let ejecting = false;
+  let ejectRun: Promise<void> | null = null;
 
   const dispatch = (events: readonly EngineEvent[]): void => machine.dispatchEngineEvents(events);
 
@@ -112,7 +115,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
       sheet = await store.loadSheet(folder, sheetId);
       if (!sheet) return;
       if (sheet.stackId) {
-        await ctx.rebuildStackLookup();
+        await ctx.ensureStackLookup();
         stack = stackPlaceOf(open.order, open.desk, options.deskItemId ?? null, sheet.id, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
       }
       removeSheetFromOrder(open.order, sheet.id);
@@ -155,9 +158,12 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     machine.panels.hideBothPanels();
     machine.setHintShown(countEntry(ctx.entryStorage) <= HINT_ENTRIES);
     machine.relayoutMachine();
+    // an empty batch brings the word counter, the scale and the page-end mark to this sheet
+    dispatch([]);
     machine.setTexts(panelBookName(open.book), sessionCrumbs(open.structure, scene));
     machine.refreshPanel();
     ctx.status(entryMessage(options));
+    ctx.typewriterReady();
     // A sheet taken from a list is filed nowhere while it is in the machine: it is saved
     // at once, so that its record says so too.
     if (sheetId) await saveLiveSheet(false);
@@ -166,13 +172,10 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   };
 
   const saveLiveSheet = async (mirror = true): Promise<void> => {
+    // an eject that runs now files its sheet first; the sheet in the machine is the next one
+    if (ejectRun) await ejectRun;
     const found = current();
     if (!found || state.screen !== 'typewriter') return;
-    if (ejecting) {
-      // the eject files its sheet now; the sheet in the machine is saved with the next save
-      found.store.markDirty();
-      return;
-    }
     await fileUnfiled();
     const { open, store, session, folder } = found;
     const snapshot = engine.snapshot();
@@ -278,7 +281,17 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     await applyFiled({ ...filed, orderChanged: true });
   };
 
-  const ejectAndFeed = async (options: { fresh?: boolean } = {}): Promise<void> => {
+  const ejectAndFeed = (options: { fresh?: boolean } = {}): Promise<void> => {
+    if (ejecting) return ejectRun ?? Promise.resolve();
+    const run = ejectAndFile(options);
+    ejectRun = run;
+    void run.finally(() => {
+      if (ejectRun === run) ejectRun = null;
+    });
+    return run;
+  };
+
+  const ejectAndFile = async (options: { fresh?: boolean }): Promise<void> => {
     if (ejecting) return;
     const ejected = engine.ejectPaper();
     if (!ejected) return;

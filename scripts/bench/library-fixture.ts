@@ -1,0 +1,51 @@
+// A library laid out on disk directly, for the benchmarks: books of typed sheets in the
+// workspace layout, written without the store (the set-up is not what is measured).
+import { link, mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import type { SheetRecord } from '../../ui/books/model/index';
+import { newBookRecord, newId } from '../../ui/books/model/index';
+import { encodeRecord, paginateText } from '../../ui/storage/index';
+
+export const LIBRARY_LINE = 'The quick brown fox jumps over the lazy dog and keeps running';
+
+export function librarySheet(id: string, text: string): SheetRecord {
+  const now = Date.now();
+  return { id, createdAt: now, completedAt: now, sheet: paginateText(text)[0]!.toJSON() as unknown as SheetRecord['sheet'], machine: null, sceneId: null, variantOf: null, ejectedAt: now, stackId: null };
+}
+
+export interface LibraryShape {
+  books: number;
+  /** Sheets in Unsorted of every book. */
+  sheets: number;
+  sheetLines: number;
+}
+
+/** Lays the library out under root and returns the book ids, in the index's order ("Book 1" first). */
+export async function layOutLibrary(root: string, shape: LibraryShape): Promise<string[]> {
+  const ids = Array.from({ length: shape.sheets }, () => newId());
+  const text = Array.from({ length: shape.sheetLines }, () => LIBRARY_LINE).join('\n');
+  const firstSheets = path.join(root, 'Book 1', '.clattern', 'sheets');
+  await mkdir(firstSheets, { recursive: true });
+  for (const [i, id] of ids.entries()) await writeFile(path.join(firstSheets, `${id}.json`), encodeRecord(librarySheet(id, `${i} ${text}`)));
+  const index = { format: 5, books: [] as { id: string; folderName: string; lastOpened: number }[], lastBookId: null as string | null };
+  const bookIds: string[] = [];
+  for (let b = 1; b <= shape.books; b++) {
+    const folder = `Book ${b}`;
+    const data = path.join(root, folder, '.clattern');
+    if (b > 1) {
+      await mkdir(path.join(data, 'sheets'), { recursive: true });
+      // the same sheets in every book, hard-linked: equal reading cost, a twentieth of the disk
+      for (const id of ids) await link(path.join(firstSheets, `${id}.json`), path.join(data, 'sheets', `${id}.json`));
+    }
+    const book = newBookRecord(folder, folder);
+    await writeFile(path.join(data, 'project.json'), encodeRecord(book));
+    await writeFile(path.join(data, 'structure.json'), '[]');
+    await writeFile(path.join(data, 'order.json'), encodeRecord({ byScene: {}, unsorted: ids }));
+    await writeFile(path.join(data, 'desk.json'), encodeRecord({ items: [], links: [] }));
+    await writeFile(path.join(data, 'journal.json'), encodeRecord({ entries: [] }));
+    index.books.push({ id: book.id, folderName: folder, lastOpened: Date.now() });
+    bookIds.push(book.id);
+  }
+  await writeFile(path.join(root, 'library.json'), encodeRecord(index));
+  return bookIds;
+}

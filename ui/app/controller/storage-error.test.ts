@@ -1,0 +1,41 @@
+import { describe, expect, it } from 'vitest';
+import { persistError } from '../../storage';
+import { storageErrorStatus, storageErrorView } from './storage-error';
+
+describe('storageErrorView', () => {
+  it.each([
+    {
+      name: 'a storage error with its file and cause',
+      error: persistError('Book/.clattern/order.json', new Error('disk full'), { human: 'could not read the file' }),
+      view: { message: 'could not read the file', path: 'Book/.clattern/order.json', detail: 'disk full', offerFolder: false },
+      status: 'could not read the file Book/.clattern/order.json',
+    },
+    {
+      name: 'one that asks for the folder again',
+      error: persistError('books', undefined, { human: 'No access to the workspace folder. Choose it again.', needsFolder: true }),
+      view: { message: 'No access to the workspace folder. Choose it again.', path: 'books', detail: '', offerFolder: true },
+      status: 'No access to the workspace folder. Choose it again. books',
+    },
+    {
+      name: 'a host error text naming a refused permission',
+      error: new Error('NotAllowedError: The request is not allowed'),
+      view: { message: 'NotAllowedError: The request is not allowed', path: '', detail: '', offerFolder: true },
+      status: 'NotAllowedError: The request is not allowed',
+    },
+    {
+      name: 'a plain message',
+      error: 'No folder access. Click Choose folder\u2026 again and allow file edits.',
+      view: { message: 'No folder access. Click Choose folder\u2026 again and allow file edits.', path: '', detail: '', offerFolder: false },
+      status: 'No folder access. Click Choose folder\u2026 again and allow file edits.',
+    },
+    {
+      name: 'a lower-case browser error name in a text',
+      error: 'write failed: notreadableerror',
+      view: { message: 'write failed: notreadableerror', path: '', detail: '', offerFolder: true },
+      status: 'write failed: notreadableerror',
+    },
+  ])('describes $name', ({ error, view, status }) => {
+    expect(storageErrorView(error)).toEqual(view);
+    expect(storageErrorStatus(storageErrorView(error))).toBe(status);
+  });
+});

@@ -1,0 +1,194 @@
+// The session's flows against a real store on real files (the host's own command code)
+// and the real engine; the screen is reduced to what the flows call on it.
+import { describe, expect, it } from 'vitest';
+import { DEFAULT_MACHINE_SETTINGS, sheetText, TypewriterEngine, PageGrid, type EngineEvent } from '../../core';
+import { newSheetRecord, type SheetRecord } from '../../books/model';
+import { LibraryStore } from '../../storage';
+import { useTestWorkspace } from '../../storage/test-support/workspace';
+import { buildStackLookup } from '../book-actions';
+import { initialState, type ControllerState } from '../controller/state';
+import type { TypewriterScreen } from '../typewriter/typewriter-screen';
+import { createSessionFlows, type SessionFlows } from './typewriter-session';
+
+const ws = useTestWorkspace();
+
+interface Rig {
+  state: ControllerState;
+  engine: TypewriterEngine;
+  flows: SessionFlows;
+  store: LibraryStore;
+  folder: string;
+  dispatched: EngineEvent['type'][];
+  errors: unknown[];
+  type(text: string): void;
+  sheet(id: string): Promise<SheetRecord | null>;
+}
+
+async function rig(): Promise<Rig> {
+  const errors: unknown[] = [];
+  const store = await LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: null });
+  const book = await store.createBook('Tide');
+  const open = (await store.loadBook(book.id))!;
+  const state = initialState(ws.root);
+  state.store = store;
+  state.openBook = open;
+  const engine = new TypewriterEngine();
+  engine.setPageRows(40);
+  const dispatched: EngineEvent['type'][] = [];
+  const machine = {
+    engine,
+    settings: { ...DEFAULT_MACHINE_SETTINGS },
+    panels: { hideBothPanels: () => undefined },
+    setHintShown: () => undefined,
+    relayoutMachine: () => engine.setPageRows(40),
+    setTexts: () => undefined,
+    refreshPanel: () => undefined,
+    dispatchEngineEvents: (events: readonly EngineEvent[]) => dispatched.push(...events.map((event) => event.type)),
+  } as unknown as TypewriterScreen;
+  const flows = createSessionFlows({
+    state,
+    machine,
+    entryStorage: null,
+    showTypewriter: () => {
+      state.screen = 'typewriter';
+    },
+    typewriterReady: () => undefined,
+    renderBook: async () => {
+      state.screen = 'book';
+    },
+    ensureStackLookup: async () => {
+      for (const [id, stackId] of await buildStackLookup(store, state.openBook!)) if (!state.stackLookup.has(id)) state.stackLookup.set(id, stackId);
+    },
+    status: () => undefined,
+    showStorageError: (error) => errors.push(error),
+  });
+  const folder = open.book.folderName;
+  return {
+    state,
+    engine,
+    flows,
+    store,
+    folder,
+    dispatched,
+    errors,
+    type: (text) => {
+      for (const char of text) engine.strike(char);
+    },
+    sheet: (id) => store.loadSheet(folder, id),
+  };
+}
+
+async function storedSheet(r: Rig, text: string, stackId: string | null): Promise<SheetRecord> {
+  const grid = new PageGrid(82, 40);
+  const record = { ...newSheetRecord({ cols: 82, rows: 40 }), completedAt: 1, ejectedAt: 1, stackId };
+  [...text].forEach((char, col) => grid.imprint(0, 10 + col, { char, weight: 1, dx: 0, dy: 0, rot: 0, opacity: 1, color: 'black' }));
+  record.sheet = grid.toJSON();
+  await r.store.saveSheet(r.folder, record);
+  return record;
+}
+
+const textOf = (record: SheetRecord | null) => (record ? sheetText(PageGrid.fromJSON(record.sheet)).trim() : null);
+
+describe('typewriter session', () => {
+  it('files the sheets of a fresh session as one stack from the second eject on, the blank sheet in the machine included', async () => {
+    const r = await rig();
+    await r.flows.enterTypewriter(null, 'scene', null);
+    const first = r.state.session!.liveSheetId;
+    r.type('one');
+    await r.flows.ejectAndFeed();
+    expect(r.state.openBook!.order.unsorted).toEqual([first]);
+    expect((await r.sheet(first))!.stackId).toBeNull();
+    const second = r.state.session!.liveSheetId;
+    r.type('two');
+    await r.flows.ejectAndFeed();
+    const stackId = r.state.session!.sessionStackId;
+    expect(stackId).not.toBeNull();
+    expect([(await r.sheet(first))!.stackId, (await r.sheet(second))!.stackId, (await r.sheet(r.state.session!.liveSheetId))!.stackId]).toEqual([stackId, stackId, stackId]);
+    expect(r.state.openBook!.order.unsorted).toEqual([first, second]);
+    expect([textOf(await r.sheet(first)), textOf(await r.sheet(second))]).toEqual(['one', 'two']);
+    expect(JSON.parse(await ws.disk(`${r.folder}/.clattern/order.json`)).unsorted).toEqual([first, second]);
+    expect(r.engine.row).toBe(0);
+    expect(r.errors).toEqual([]);
+  });
+
+  it('feeds the next sheet of a stack at row 0 and the left margin, then a fresh one in the same stack', async () => {
+    const r = await rig();
+    const [a, b, c] = [await storedSheet(r, 'aaa', 's'), await storedSheet(r, 'bbb', 's'), await storedSheet(r, 'ccc', 's')];
+    r.state.openBook!.order.unsorted = [a.id, b.id, c.id];
+    await r.store.saveOrder(r.folder, r.state.openBook!.order);
+    await r.flows.enterTypewriter(null, 'scene', b.id);
+    expect(r.state.session).toMatchObject({ sessionStackId: 's', sessionStackSheetIds: [a.id], upcomingStackSheetIds: [c.id] });
+    expect(r.state.openBook!.order.unsorted).toEqual([a.id, c.id]);
+    await r.flows.ejectAndFeed();
+    expect(r.state.session!.liveSheetId).toBe(c.id);
+    expect([r.engine.row, r.engine.col, sheetText(r.engine.sheet).trim()]).toEqual([0, 10, 'ccc']);
+    expect(r.state.openBook!.order.unsorted).toEqual([a.id, b.id]);
+    await r.flows.ejectAndFeed();
+    const fresh = r.state.session!.liveSheetId;
+    expect([a.id, b.id, c.id]).not.toContain(fresh);
+    expect((await r.sheet(fresh))!.stackId).toBe('s');
+    expect(r.state.openBook!.order.unsorted).toEqual([a.id, b.id, c.id]);
+  });
+
+  it('saves the sheet in the machine without completing it, and leaving from Unsorted files it there', async () => {
+    const r = await rig();
+    await r.flows.enterTypewriter(null, 'scene', null);
+    r.type('draft');
+    await r.flows.saveLiveSheet();
+    const live = (await r.sheet(r.state.session!.liveSheetId))!;
+    expect([textOf(live), live.completedAt, live.machine?.col]).toEqual(['draft', null, 15]);
+    await r.flows.leaveTypewriter();
+    expect(r.state.openBook!.order.unsorted).toEqual([live.id]);
+    expect([r.state.space, r.state.leaf, r.state.screen]).toEqual(['manuscript', 'unsorted', 'book']);
+  });
+
+  it('files a written chapter sheet back into its chapter when another sheet is opened', async () => {
+    const r = await rig();
+    const chapter = 'chapter-1';
+    const stored = await storedSheet(r, 'in chapter', null);
+    r.state.openBook!.order.byScene[chapter] = [stored.id];
+    await r.flows.enterTypewriter(chapter, 'scene', stored.id, { fromChapter: true });
+    expect(r.state.openBook!.order.byScene[chapter]).toEqual([]);
+    r.type(' more');
+    await r.flows.leaveTypewriter();
+    // set aside from a chapter, the sheet stays out of the list until it is ejected ...
+    expect(r.state.openBook!.order.byScene[chapter]).toEqual([]);
+    // ... and comes back into it when another sheet goes into the machine
+    const other = await storedSheet(r, 'loose', null);
+    await r.flows.enterTypewriter(null, 'scene', other.id);
+    expect(r.state.openBook!.order.byScene[chapter]).toEqual([stored.id]);
+    expect(JSON.parse(await ws.disk(`${r.folder}/.clattern/order.json`)).byScene[chapter]).toEqual([stored.id]);
+  });
+
+  it('files the written sheet as Eject would when Insert puts a blank one in, and only inserts on a blank sheet', async () => {
+    const r = await rig();
+    await r.flows.enterTypewriter(null, 'scene', null);
+    const written = r.state.session!.liveSheetId;
+    r.type('keep me');
+    await r.flows.insertPaper();
+    expect(textOf(await r.sheet(written))).toBe('keep me');
+    expect(r.state.openBook!.order.unsorted).toEqual([written]);
+    const blank = r.state.session!.liveSheetId;
+    await r.flows.insertPaper();
+    expect(r.state.session!.liveSheetId).toBe(blank);
+    expect(r.state.openBook!.order.unsorted).toEqual([written]);
+  });
+
+  it('keeps an ejected sheet whose filing failed and files it with the next save', async () => {
+    const r = await rig();
+    await r.flows.enterTypewriter(null, 'scene', null);
+    const first = r.state.session!.liveSheetId;
+    r.type('hold on');
+    const realSave = r.store.saveSheet.bind(r.store);
+    let fail = true;
+    r.store.saveSheet = (folder, sheet, mirror) => (fail && sheet.id === first ? Promise.reject(new Error('disk gone')) : realSave(folder, sheet, mirror));
+    await r.flows.ejectAndFeed();
+    expect(r.errors).toHaveLength(1);
+    expect(r.engine.hasPaper).toBe(true);
+    fail = false;
+    r.type('next');
+    await r.flows.saveLiveSheet();
+    expect(textOf(await r.sheet(first))).toBe('hold on');
+    expect(r.state.openBook!.order.unsorted).toEqual([first]);
+  });
+});
