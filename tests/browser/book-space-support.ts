@@ -83,12 +83,17 @@ export async function dragTo(page: Page, from: { x: number; y: number }, to: { x
   await page.mouse.up();
 }
 
-/** The middle of an element; waits while a render replaces it. */
-export async function centre(page: Page, selector: string): Promise<{ x: number; y: number }> {
+/** Where an element is on the page; waits while a render replaces it. */
+export async function boxOf(page: Page, selector: string): Promise<{ x: number; y: number; width: number; height: number }> {
   for (let attempt = 0; attempt < 20; attempt++) {
     const box = await page.locator(selector).first().boundingBox({ timeout: 5000 }).catch(() => null);
-    if (box) return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    if (box) return box;
     await page.waitForTimeout(100);
   }
   throw new Error(`${selector} is not shown`);
+}
+
+export async function centre(page: Page, selector: string): Promise<{ x: number; y: number }> {
+  const box = await boxOf(page, selector);
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }

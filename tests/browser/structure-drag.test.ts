@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium } from '../support/browser';
-import { centre, dragTo, leaveAndRead, openSeededBook, readRecord, toSpace, type SeedBook } from './book-space-support';
+import { boxOf, centre, dragTo, leaveAndRead, openSeededBook, readRecord, toSpace, type SeedBook } from './book-space-support';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -69,8 +69,8 @@ describe('dragging on the structure', () => {
     await page.locator(`${card('a')} .sheet-card__preview:not(.is-pending)`).waitFor();
 
     // the ferry's handle dragged above the village
-    const top = await page.locator(bar(VILLAGE)).boundingBox();
-    await dragTo(page, await centre(page, `${bar(FERRY)} .structure-bar__handle`), { x: top!.x + top!.width / 2, y: top!.y + 6 });
+    const top = await boxOf(page, bar(VILLAGE));
+    await dragTo(page, await centre(page, `${bar(FERRY)} .structure-bar__handle`), { x: top.x + top.width / 2, y: top.y + 6 });
     await page.waitForFunction(
       ([ferry, village]) => {
         const ids = [...document.querySelectorAll<HTMLElement>('.structure-chapter')].map((c) => c.dataset.nodeId);
@@ -80,14 +80,14 @@ describe('dragging on the structure', () => {
     );
 
     // sheet B from the village to the end of the ferry's strip
-    const ferryCard = await page.locator(card('f')).boundingBox();
-    await dragTo(page, await centre(page, card('b')), { x: ferryCard!.x + ferryCard!.width + 40, y: ferryCard!.y + ferryCard!.height / 2 });
+    const ferryCard = await boxOf(page, card('f'));
+    await dragTo(page, await centre(page, card('b')), { x: ferryCard.x + ferryCard.width + 40, y: ferryCard.y + ferryCard.height / 2 });
     await page.waitForFunction((id) => document.querySelectorAll(`.structure-strip[data-chapter-id="${id}"] > .sheet-card`).length === 2, FERRY);
     expect(await stripIds(page, FERRY)).toEqual([['f'], ['b']]);
 
     // the stack of two, dragged by its card, goes into the gap before the ferry sheet
-    const first = await page.locator(card('f')).boundingBox();
-    await dragTo(page, await centre(page, card('s1')), { x: first!.x - 10, y: first!.y + first!.height / 2 });
+    const first = await boxOf(page, card('f'));
+    await dragTo(page, await centre(page, card('s1')), { x: first.x - 10, y: first.y + first.height / 2 });
     await page.waitForFunction((id) => document.querySelectorAll(`.structure-strip[data-chapter-id="${id}"] > .sheet-card`).length === 3, FERRY);
     expect(await stripIds(page, FERRY)).toEqual([['s1', 's2'], ['f'], ['b']]);
     expect(await stripIds(page, VILLAGE)).toEqual([['a']]);
@@ -109,8 +109,8 @@ describe('dragging on the structure', () => {
     expect(order.byScene[VILLAGE]).toEqual(['a']);
     expect(order.byScene[FERRY]).toEqual(['s1', 's2', 'f', 'b']);
     const glued = await Promise.all(['f', 'b'].map((id) => readRecord<{ stackId: string | null }>(opened, `sheets/${id}`)));
-    expect(glued[0]!.stackId).toMatch(/^[0-9a-f-]{36}$/);
-    expect(glued[1]!.stackId).toBe(glued[0]!.stackId);
+    expect(glued[0].stackId).toMatch(/^[0-9a-f-]{36}$/);
+    expect(glued[1].stackId).toBe(glued[0].stackId);
     await opened.context.close();
   });
 });
