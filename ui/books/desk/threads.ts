@@ -38,7 +38,8 @@ export function threadLayer(): ThreadLayer {
   const curve = (link: DeskLink, items: ReadonlyMap<string, DeskItem>): string | null => {
     const from = items.get(link.fromId);
     const to = items.get(link.toId);
-    if (!from || !to) return null;
+    // a thread from an item to itself (only a damaged file holds one) would lie across the item
+    if (!from || !to || from === to) return null;
     return linkPath(portPoint(from, link.fromSide), link.fromSide, portPoint(to, link.toSide), link.toSide);
   };
 
