@@ -47,6 +47,9 @@ export async function openSeededBook(browser: Browser, book: SeedBook, viewport 
   if (book.desk) await writeWorkspaceFile(page, folder, `${base}/desk.json`, JSON.stringify(book.desk));
   await page.goto('http://localhost:4173/');
   await page.locator('.lib-folder').first().click();
+  // the book is shown at once and drawn again when its sheets have been read: wait for that
+  const first = await page.waitForSelector('.book-screen');
+  await page.waitForFunction((screen) => !screen.isConnected, first, { timeout: 10_000 }).catch(() => undefined);
   await page.locator('.book-screen').waitFor();
   return { ...opened, folder, title: book.title };
 }

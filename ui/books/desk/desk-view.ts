@@ -312,9 +312,19 @@ function startDrag(ctx: DeskContext, stored: DeskItem, element: HTMLElement, dow
     target = next;
     if (target) ctx.elements.get(target.item.id)?.classList.add('is-stack-target');
   };
+  // moves come faster than frames: the item follows the latest pointer once per frame
+  let pointer: { clientX: number; clientY: number } | null = null;
+  let frame = 0;
   const move = (event: PointerEvent): void => {
-    const x = Math.max(0, startX + event.clientX - down.clientX);
-    const y = Math.max(0, startY + event.clientY - down.clientY);
+    pointer = { clientX: event.clientX, clientY: event.clientY };
+    if (frame === 0) frame = requestAnimationFrame(follow);
+  };
+  const follow = (): void => {
+    frame = 0;
+    if (!pointer) return;
+    const x = Math.max(0, startX + pointer.clientX - down.clientX);
+    const y = Math.max(0, startY + pointer.clientY - down.clientY);
+    pointer = null;
     if (x === stored.x && y === stored.y) return;
     stored.x = x;
     stored.y = y;
@@ -327,6 +337,8 @@ function startDrag(ctx: DeskContext, stored: DeskItem, element: HTMLElement, dow
     element.removeEventListener('pointermove', move);
     element.removeEventListener('pointerup', up);
     element.removeEventListener('pointercancel', up);
+    cancelAnimationFrame(frame);
+    follow();
     element.classList.remove('is-dragging');
     const onto = target;
     setTarget(null);
