@@ -186,7 +186,17 @@ describe('bad folders and a second window', () => {
     await chooseFolder(page);
     await createBook(page, 'Gone');
     await toTypewriter(page);
-    await page.evaluate(async (name) => (await navigator.storage.getDirectory()).removeEntry(name, { recursive: true }), folder);
+    // a file being written at that moment holds the folder: the removal is tried again, as a person would
+    await page.evaluate(async (name) => {
+      for (let attempt = 0; ; attempt++) {
+        try {
+          return await (await navigator.storage.getDirectory()).removeEntry(name, { recursive: true });
+        } catch (failure) {
+          if (attempt > 50) throw failure;
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      }
+    }, folder);
     await typeOnMachine(page, 'Still here');
     await page.getByText('Could not save or read').waitFor({ timeout: 10_000 });
     await page.getByRole('button', { name: 'OK', exact: true }).click();

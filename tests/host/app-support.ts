@@ -76,8 +76,22 @@ export async function waitFor<T>(session: Session, script: string, accept: (valu
   throw new Error(`timed out waiting for ${script}: last ${JSON.stringify(last)}`);
 }
 
-/** Waits until an element of the selector with exactly this text is on screen, and clicks it through WebDriver. */
+/**
+ * Waits until an element of the selector with exactly this text is on screen, and clicks
+ * it through WebDriver; when a render replaced it in between, the new one is found again.
+ */
 export async function clickText(session: Session, selector: string, text: string): Promise<void> {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await markAndClick(session, selector, text);
+      return;
+    } catch (error) {
+      if (attempt >= 3 || !/no such element|stale element/.test(String(error))) throw error;
+    }
+  }
+}
+
+async function markAndClick(session: Session, selector: string, text: string): Promise<void> {
   await waitFor<boolean>(
     session,
     `const target = [...document.querySelectorAll(${JSON.stringify(selector)})].find((n) => n.offsetParent !== null && n.textContent.trim() === ${JSON.stringify(text)});

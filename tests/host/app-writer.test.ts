@@ -2,7 +2,7 @@
 // automation workspace opens on the library; a book is made, two sheets are typed,
 // ejected and set aside, and found again after leaving the book, after closing the
 // window and after the host is killed.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -185,7 +185,8 @@ describe('bad workspaces in the host window', () => {
     app = await startApp({ dataHome, workspace });
     await createBook(app.session, 'Vanishing');
     await toTypewriter(app.session);
-    rmSync(workspace, { recursive: true, force: true });
+    // moved away as a file manager would move it to the trash; a file takes its place
+    renameSync(workspace, `${workspace}-trashed`);
     writeFileSync(workspace, 'in the way');
     await app.session.typeText('Not lost', 5);
     await waitFor(app.session, "return document.querySelector('.storage-error h2')?.textContent === 'Could not save or read'");

@@ -43,6 +43,8 @@ export const NO_FOLDER_SELECTED = 'No folder selected (cancelled, or the browser
 export const NO_FOLDER_ACCESS = 'No folder access. Click Choose folder\u2026 again and allow file edits.';
 export const ACCESS_RESTORED = 'Access restored, save retried.';
 export const SAVED = 'Saved';
+/** How long the library waits for every book to be read before it shows the folders without their captions. */
+const LIBRARY_FIRST_DRAW_MS = 400;
 /** How often typing without a store asks for the workspace folder again. */
 const RECONNECT_MS = 15_000;
 
@@ -74,6 +76,12 @@ function isEditableTarget(target: EventTarget | null): boolean {
 }
 
 export async function startApplication(doc: Document = document): Promise<Controller> {
+  // The host may ask before the program has finished starting: until a store is open
+  // there is nothing to save, and the answer is yes at once. A handler the page already
+  // has (a test harness standing in for the document's save) is left in place.
+  let closeHandler: () => Promise<boolean> = async () => true;
+  window.folioloomBeforeClose ??= () => closeHandler();
+
   // 1. The three containers, in this order, never replaced.
   const app = doc.getElementById('app') ?? doc.body;
   const screenRoot = doc.createElement('main');
@@ -338,9 +346,9 @@ export async function startApplication(doc: Document = document): Promise<Contro
   let libraryShown = 0;
 
   /**
-   * The library is drawn at once from the store's listings, then drawn again once every
-   * book is read for its chapters and last place: with a large library the folders are
-   * there before their captions are complete.
+   * The library is drawn once every book is read for its chapters and last place. When
+   * that takes long (a large library), the folders are drawn from the store's listings
+   * first and drawn again, complete, when the reading is done.
    */
   const showLibrary = async (): Promise<void> => {
     const store = await ensureStore();
@@ -360,16 +368,26 @@ export async function startApplication(doc: Document = document): Promise<Contro
         openWebsite: () => openWebsite(),
       });
     };
-    // the writer may have navigated elsewhere while the books were listed
-    if (state.openBook) return;
-    draw(new Map());
-    performance.mark(MARKS.library);
     const loaded = new Map<string, LoadedBook | null>();
-    for (const listing of [...home, ...shelf]) {
-      loaded.set(listing.entry.id, await loadForCard(store, listing.entry.id));
-      if (shown !== libraryShown || state.screen !== 'library') return;
+    const reading = (async () => {
+      for (const listing of [...home, ...shelf]) {
+        if (shown !== libraryShown || state.openBook) return false;
+        loaded.set(listing.entry.id, await loadForCard(store, listing.entry.id));
+      }
+      return true;
+    })();
+    const quick = await Promise.race([reading, new Promise<null>((resolve) => setTimeout(() => resolve(null), LIBRARY_FIRST_DRAW_MS))]);
+    // the writer may have navigated elsewhere while the books were read
+    if (shown !== libraryShown || state.openBook) return;
+    if (quick === null) {
+      draw(new Map());
+      performance.mark(MARKS.library);
+      if (!(await reading) || shown !== libraryShown || state.screen !== 'library' || state.openBook) return;
+      draw(loaded);
+      return;
     }
     draw(loaded);
+    performance.mark(MARKS.library);
   };
 
   let lookupBuild: { book: OpenBook; done: Promise<void> } | null = null;
@@ -648,7 +666,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
       } else if (state.screen === 'book') void goBack();
     }
   });
-  window.folioloomBeforeClose = beforeClose;
+  closeHandler = beforeClose;
   // A browser tab may be closed without asking: what is due is saved as the page goes away.
   doc.addEventListener('visibilitychange', () => {
     if (doc.visibilityState === 'hidden') void state.store?.flush()?.catch(() => undefined);
