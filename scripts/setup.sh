@@ -8,7 +8,10 @@ say() { printf '[folioloom] %s\n' "$*"; }
 
 build_packages=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev
   fonts-courier-prime fonts-croscore fonts-paratype fonts-anonymous-pro fonts-oldstandard)
-test_packages=(libgtest-dev xvfb xauth webkit2gtk-driver chromium)
+# The export tests hand their files to the readers publishers use: epubcheck, qpdf,
+# poppler's pdftotext/pdffonts/pdftoppm and a headless LibreOffice Writer.
+test_packages=(libgtest-dev xvfb xauth webkit2gtk-driver chromium
+  epubcheck poppler-utils qpdf libreoffice-writer-nogui)
 
 missing_packages() {
   local p

@@ -1,5 +1,6 @@
 #include "app_context.hpp"
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <stdexcept>
@@ -19,6 +20,15 @@ std::optional<std::string> originOf(const std::string& url) {
     return origin;
 }
 
+bool isLoopbackHost(std::string_view host) {
+    g_autofree char* lower = g_ascii_strdown(std::string(host).c_str(), -1);
+    if (std::string_view(lower) == "localhost" || std::string_view(lower) == "::1") return true;
+    // 127.0.0.0/8, written as four decimal numbers.
+    g_autoptr(GInetAddress) address = g_inet_address_new_from_string(std::string(host).c_str());
+    return address != nullptr && g_inet_address_get_is_loopback(address) &&
+           g_inet_address_get_family(address) == G_SOCKET_FAMILY_IPV4;
+}
+
 AppContext buildAppContext(const assets::AssetTable& assets, const workspace::EnvironmentLookup& environment) {
     AppContext context;
     context.assets = assets;
@@ -26,6 +36,11 @@ AppContext buildAppContext(const assets::AssetTable& assets, const workspace::En
         context.devOrigin = originOf(*devUrl);
         if (!context.devOrigin) {
             throw std::runtime_error(std::string(kDevUrlVariable) + " is not an http or https address: " + *devUrl);
+        }
+        // The development document gets the bridge, so it must come from this machine.
+        g_autoptr(GUri) uri = g_uri_parse(devUrl->c_str(), G_URI_FLAGS_NONE, nullptr);
+        if (uri == nullptr || !isLoopbackHost(g_uri_get_host(uri)) || g_uri_get_userinfo(uri) != nullptr) {
+            throw std::runtime_error(std::string(kDevUrlVariable) + " must be a loopback address (127.0.0.1, [::1], localhost): " + *devUrl);
         }
         context.entryUri = *devUrl;
     } else {

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "app_version.hpp"  // kVersion..., from package.json
+
 namespace folioloom::app {
 
 inline constexpr const char* kProductName = "folioloom";
-inline constexpr const char* kVersion = "0.1.3";
-inline constexpr unsigned kVersionMajor = 0;
-inline constexpr unsigned kVersionMinor = 1;
-inline constexpr unsigned kVersionMicro = 3;
 
 // Names the application data directory; changing it strands every writer's settings.
 inline constexpr const char* kApplicationId = "app.folioloom.desktop";

@@ -6,9 +6,9 @@
 
 namespace folioloom::app {
 
-// Whether a web view may show `uri` itself: the embedded document, the
-// development server, and the browser's own inert schemes. Every other page
-// would be handed the workspace commands through the bridge.
+// Whether a web view may show `uri` itself, and whether a page there may use
+// the bridge: the embedded document (and its blobs), the development server,
+// and about:blank. Every other page would be handed the workspace commands.
 bool isOwnDocument(std::string_view uri, const std::optional<std::string>& devOrigin);
 
 }  // namespace folioloom::app

@@ -81,8 +81,6 @@ public:
 
     void openWindow() {
         webContext_ = createWebContext(context_, state_.dataDirectory);
-        contentManager_ = adopt(webkit_user_content_manager_new());
-        installPageBridge(contentManager_.get(), router_, scripts_);
 
         if (automationRequested(workspace::processEnvironment())) {
             // The driver asks for its own window; a second, undriven one would only be in the way.
@@ -95,8 +93,12 @@ public:
 
 private:
     WebKitWebView* openView(bool controlledByAutomation) {
+        // A content manager of its own per view, so that the bridge knows which
+        // view (and so which document) a message comes from.
+        const GObjectPtr<WebKitUserContentManager> contentManager = adopt(webkit_user_content_manager_new());
         WebKitWebView* view =
-            createHostWebView(webContext_.get(), contentManager_.get(), context_, grant_, controlledByAutomation);
+            createHostWebView(webContext_.get(), contentManager.get(), context_, grant_, controlledByAutomation);
+        installPageBridge(contentManager.get(), view, router_, scripts_, context_.devOrigin);
         openHostWindow(view, context_.window, context_.assets, windows_);
         webkit_web_view_load_uri(view, context_.entryUri.c_str());
         return view;
@@ -110,7 +112,6 @@ private:
     WindowRegistry windows_;
     QuitOnSignals signals_{windows_};
     GObjectPtr<WebKitWebContext> webContext_;
-    GObjectPtr<WebKitUserContentManager> contentManager_;
     AutomationViewFactory automationFactory_;
 };
 

@@ -13,10 +13,11 @@ struct GuardData {
 };
 
 void openOutside(WebKitWebView* view, const char* uri, const permissions::UrlGrant& grant) {
-    if (!grant.allows(uri)) return;
+    const std::optional<std::string> granted = grant.granted(uri);
+    if (!granted) return;
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* window = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-    gtk_show_uri_on_window(window, uri, GDK_CURRENT_TIME, nullptr);
+    gtk_show_uri_on_window(window, granted->c_str(), GDK_CURRENT_TIME, nullptr);
 }
 
 gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -1,8 +1,11 @@
 #include "page_bridge.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "document_origin.hpp"
 #include "glib_ptr.hpp"
 
 namespace folioloom::app {
@@ -51,8 +54,37 @@ void addDocumentStartScript(WebKitUserContentManager* manager, const std::string
     webkit_user_content_manager_add_script(manager, script);
 }
 
+// What the handler of one view needs; the view is held weakly (it owns the
+// content manager, and so this).
+struct BridgeData {
+    const CommandRouter& router;
+    std::optional<std::string> devOrigin;
+    GWeakRef view;
+
+    BridgeData(const CommandRouter& r, std::optional<std::string> origin, WebKitWebView* v)
+        : router(r), devOrigin(std::move(origin)) {
+        g_weak_ref_init(&view, v);
+    }
+    ~BridgeData() { g_weak_ref_clear(&view); }
+    BridgeData(const BridgeData&) = delete;
+    BridgeData& operator=(const BridgeData&) = delete;
+
+    bool showsOwnDocument() {
+        GObjectPtr<WebKitWebView> shown(static_cast<WebKitWebView*>(g_weak_ref_get(&view)));
+        if (!shown) return false;
+        const char* uri = webkit_web_view_get_uri(shown.get());
+        return uri != nullptr && isOwnDocument(uri, devOrigin);
+    }
+};
+
 gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-    const auto& router = *static_cast<const CommandRouter*>(data);
+    auto& bridge = *static_cast<BridgeData*>(data);
+    const CommandRouter& router = bridge.router;
+    // The navigation guard keeps other pages out; this holds even if one got in.
+    if (!bridge.showsOwnDocument()) {
+        webkit_script_message_reply_return_error_message(reply, "the bridge serves the program's own document only");
+        return TRUE;
+    }
     if (!jsc_value_is_string(message)) {
         webkit_script_message_reply_return_error_message(reply, "the bridge accepts JSON text only");
         return TRUE;
@@ -92,9 +124,12 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScr
 
 }  // namespace
 
-void installPageBridge(WebKitUserContentManager* manager, const CommandRouter& router, const PageScripts& scripts) {
-    g_signal_connect(manager, (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
-                     G_CALLBACK(onBridgeMessage), const_cast<CommandRouter*>(&router));
+void installPageBridge(WebKitUserContentManager* manager, WebKitWebView* view, const CommandRouter& router,
+                       const PageScripts& scripts, const std::optional<std::string>& devOrigin) {
+    g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
+                          G_CALLBACK(onBridgeMessage), new BridgeData(router, devOrigin, view),
+                          [](gpointer data, GClosure*) { delete static_cast<BridgeData*>(data); },
+                          static_cast<GConnectFlags>(0));
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeChannel, nullptr);
     addDocumentStartScript(manager, kBridgeScript);
     for (const std::string& source : scripts.sources) addDocumentStartScript(manager, source);

@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "command_router.hpp"
 #include "page_scripts.hpp"
 
@@ -9,9 +12,12 @@ namespace folioloom::app {
 
 inline constexpr const char* kBridgeChannel = "folioloomHost";
 
-// Defines window.folioloomHost.invoke(command, args) in every document and
-// answers it through `router`; then installs the services' page scripts.
-// `router` must outlive the content manager.
-void installPageBridge(WebKitUserContentManager* manager, const CommandRouter& router, const PageScripts& scripts);
+// Defines window.folioloomHost.invoke(command, args) in every document of
+// `view` (whose own content manager `manager` is) and answers it through
+// `router`, but only while the view shows the program's own document
+// (isOwnDocument); then installs the services' page scripts. `router` must
+// outlive the content manager.
+void installPageBridge(WebKitUserContentManager* manager, WebKitWebView* view, const CommandRouter& router,
+                       const PageScripts& scripts, const std::optional<std::string>& devOrigin);
 
 }  // namespace folioloom::app

@@ -16,7 +16,7 @@ namespace folioloom::app {
 GObjectPtr<WebKitWebContext> createWebContext(const AppContext& context,
                                               const std::optional<std::filesystem::path>& dataDirectory);
 
-// A web view on the shared context and content manager (and so on the bridge).
+// A web view on the shared context with `manager`, its own content manager.
 WebKitWebView* createHostWebView(WebKitWebContext* context, WebKitUserContentManager* manager,
                                  const AppContext& appContext, const permissions::UrlGrant& grant,
                                  bool controlledByAutomation);

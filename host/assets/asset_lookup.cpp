@@ -3,10 +3,11 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <stdexcept>
 #include <utility>
+
+#include "content_types.hpp"
 
 namespace folioloom::assets {
 
@@ -37,32 +38,6 @@ std::string decompressAsset(const AssetTable& table, const AssetEntry& entry) {
 }
 
 std::string_view contentTypeFor(std::string_view path) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kTypes{{
-        {"html", "text/html; charset=utf-8"},
-        {"htm", "text/html; charset=utf-8"},
-        {"js", "text/javascript; charset=utf-8"},
-        {"mjs", "text/javascript; charset=utf-8"},
-        {"css", "text/css; charset=utf-8"},
-        {"json", "application/json"},
-        {"map", "application/json"},
-        {"webmanifest", "application/manifest+json"},
-        {"svg", "image/svg+xml"},
-        {"png", "image/png"},
-        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"},
-        {"webp", "image/webp"},
-        {"ico", "image/x-icon"},
-        {"ttf", "font/ttf"},
-        {"otf", "font/otf"},
-        {"woff", "font/woff"},
-        {"woff2", "font/woff2"},
-        {"wav", "audio/wav"},
-        {"mp3", "audio/mpeg"},
-        {"ogg", "audio/ogg"},
-        {"md", "text/markdown; charset=utf-8"},
-        {"txt", "text/plain; charset=utf-8"},
-    }};
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
@@ -71,7 +46,7 @@ std::string_view contentTypeFor(std::string_view path) {
     std::string extension(path.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& [known, type] : kTypes) {
+    for (const auto& [known, type] : kContentTypes) {
         if (known == extension) return type;
     }
     return "application/octet-stream";

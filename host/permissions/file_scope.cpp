@@ -1,50 +1,56 @@
 #include "file_scope.hpp"
 
 #include <algorithm>
-#include <string>
 #include <system_error>
+
+#include "workspace_path.hpp"
 
 namespace fs = std::filesystem;
 
 namespace folioloom::permissions {
 namespace {
 
-std::optional<fs::path> normalised(const fs::path& path) {
+// "/a/./b//c/" as "/a/b/c"; nullopt for anything relative or with "..".
+std::optional<fs::path> normalised(std::string_view text) {
+    if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+    const fs::path path{std::string(text)};
     if (!path.is_absolute()) return std::nullopt;
     if (std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; })) return std::nullopt;
-    std::error_code error;
-    fs::path resolved = fs::weakly_canonical(path, error);
-    if (error) return std::nullopt;
-    return resolved;
+    fs::path normal = path.lexically_normal();
+    if (normal.has_relative_path() && !normal.has_filename()) normal = normal.parent_path();
+    return normal;
 }
 
-bool isWithin(const fs::path& inner, const fs::path& outer) {
-    auto innerPart = inner.begin();
-    for (const auto& outerPart : outer) {
-        if (outerPart.empty()) continue;
-        if (innerPart == inner.end() || *innerPart != outerPart) return false;
-        ++innerPart;
-    }
-    return true;
+std::optional<std::string> relativeBelow(const fs::path& path, const fs::path& folder) {
+    if (!workspace::isWithin(path, folder)) return std::nullopt;
+    const fs::path rel = path.lexically_relative(folder);
+    return rel == "." ? std::string() : rel.string();
 }
 
 }  // namespace
 
-void FileScope::setDataDirectory(const fs::path& directory) { dataDirectory_ = directory; }
+void FileScope::setDataDirectory(const fs::path& directory) { dataDirectory_ = normalised(directory.string()); }
 
 void FileScope::addPickedPath(const fs::path& path) {
-    if (auto resolved = normalised(path)) pickedPaths_.push_back(*std::move(resolved));
+    if (auto normal = normalised(path.string())) pickedPaths_.push_back(*std::move(normal));
 }
 
-bool FileScope::allows(std::string_view path) const {
-    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
-    const std::optional<fs::path> candidate = normalised(fs::path(std::string(path)));
-    if (!candidate) return false;
+std::optional<ScopedPath> FileScope::locate(std::string_view text) const {
+    const std::optional<fs::path> path = normalised(text);
+    if (!path) return std::nullopt;
     if (dataDirectory_) {
-        // Resolved now, not when set: the directory may have been created since.
-        if (const auto dataRoot = normalised(*dataDirectory_); dataRoot && isWithin(*candidate, *dataRoot)) return true;
+        if (auto rel = relativeBelow(*path, *dataDirectory_)) return ScopedPath{*dataDirectory_, *std::move(rel)};
+        // The same folder spelt through its real path (a linked home, say).
+        std::error_code error;
+        const fs::path real = fs::canonical(*dataDirectory_, error);
+        if (!error) {
+            if (auto rel = relativeBelow(*path, real)) return ScopedPath{real, *std::move(rel)};
+        }
     }
-    return std::find(pickedPaths_.begin(), pickedPaths_.end(), *candidate) != pickedPaths_.end();
+    if (std::find(pickedPaths_.begin(), pickedPaths_.end(), *path) != pickedPaths_.end() && path->has_filename()) {
+        return ScopedPath{path->parent_path(), path->filename().string()};
+    }
+    return std::nullopt;
 }
 
 }  // namespace folioloom::permissions

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app_context.hpp"
@@ -47,6 +48,9 @@ TEST(DocumentOrigin, OnlyTheProgramsOwnDocumentsStayInTheWindow) {
         {"folioloom://app.evil/index.html", std::nullopt, false},
         {"folioloom://app@evil/", std::nullopt, false},
         {"about:blank", std::nullopt, true},
+        {"about:srcdoc", std::nullopt, false},
+        {"data:text/html,<script>folioloomHost.invoke('ws_write')</script>", std::nullopt, false},
+        {"data:text/html,x", dev, false},
         {"blob:folioloom://app/4b1c-uuid", std::nullopt, true},
         {"blob:https://evil.example/4b1c-uuid", std::nullopt, false},
         {"https://folioloom.app/", std::nullopt, false},
@@ -69,4 +73,40 @@ TEST(DevelopmentServer, OnlyHttpAddressesGiveAnOrigin) {
     EXPECT_EQ(app::originOf("file:///tmp/index.html"), std::nullopt);
     EXPECT_EQ(app::originOf("127.0.0.1:4173"), std::nullopt);
     EXPECT_EQ(app::originOf(""), std::nullopt);
+}
+
+TEST(DevelopmentServer, OnlyLoopbackAddressesMayServeTheDocument) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:4173/", true},
+        {"http://127.3.2.1:4173/", true},
+        {"http://localhost:4173/index.html", true},
+        {"http://[::1]:4173/", true},
+        {"https://LOCALHOST/", true},
+        {"http://192.168.1.20:4173/", false},
+        {"http://10.0.0.1/", false},
+        {"http://evil.example/", false},
+        {"http://127.0.0.1.evil.example/", false},
+        {"http://localhost.evil.example/", false},
+        {"http://user@127.0.0.1:4173/", false},
+        {"http://0.0.0.0:4173/", false},
+        {"http://[::ffff:127.0.0.1]/", false},
+    };
+    const folioloom::assets::AssetTable noAssets{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string url = c.url;
+        const auto environment = [&url](const char* name) -> std::optional<std::string> {
+            if (std::string(name) == "FOLIOLOOM_DEV_URL") return url;
+            return std::nullopt;
+        };
+        if (c.accepted) {
+            EXPECT_EQ(app::buildAppContext(noAssets, environment).entryUri, url);
+        } else {
+            EXPECT_THROW(app::buildAppContext(noAssets, environment), std::runtime_error);
+        }
+    }
 }

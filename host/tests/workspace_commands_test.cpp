@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "atomic_write.hpp"
+#include "file_descriptor.hpp"
 #include "temp_folder.hpp"
 #include "workspace_commands.hpp"
 #include "workspace_error.hpp"
@@ -61,9 +63,7 @@ const std::string kWindows1251 = "\xcf\xf0\xe8\xe2\xe5\xf2";  // "Привет" 
 
 }  // namespace
 
-TEST(ResolveWorkspacePath, RefusesEscapesAndForeignPrefixes) {
-    TempFolder temp;
-    const std::string root = temp.path().string();
+TEST(WorkspaceNames, RefusesEscapesAndForeignPrefixes) {
     struct Case {
         std::string rel;
         const char* error;
@@ -84,53 +84,59 @@ TEST(ResolveWorkspacePath, RefusesEscapesAndForeignPrefixes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rel);
         try {
-            ws::resolveWorkspacePath(root, c.rel);
-            ADD_FAILURE() << "resolved";
+            ws::workspaceNames(c.rel);
+            ADD_FAILURE() << "accepted";
         } catch (const ws::WorkspaceError& error) {
             EXPECT_STREQ(error.what(), c.error);
         }
     }
 }
 
-TEST(ResolveWorkspacePath, BuildsNamesUnderTheCanonicalRoot) {
-    TempFolder temp;
-    const fs::path canonicalRoot = fs::canonical(temp.path());
-    fs::create_symlink(canonicalRoot, temp / "alias");
-    const std::string root = (temp / "alias").string();
+TEST(WorkspaceNames, DropsEmptyNamesAndDots) {
     struct Case {
         const char* rel;
-        fs::path expected;
+        std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"", canonicalRoot},
-        {".", canonicalRoot},
-        {"././/", canonicalRoot},
-        {"./a//b/", canonicalRoot / "a" / "b"},
-        {"a\\b", canonicalRoot / "a" / "b"},
-        {"Рукопись/C:x", canonicalRoot / "Рукопись" / "C:x"},
-        {"a/..b", canonicalRoot / "a" / "..b"},
+        {"", {}},
+        {".", {}},
+        {"././/", {}},
+        {"./a//b/", {"a", "b"}},
+        {"a\\b", {"a", "b"}},
+        {"Рукопись/C:x", {"Рукопись", "C:x"}},
+        {"a/..b", {"a", "..b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rel);
-        EXPECT_EQ(ws::resolveWorkspacePath(root, c.rel), c.expected);
+        EXPECT_EQ(ws::workspaceNames(c.rel), c.names);
     }
 }
 
-TEST(ResolveWorkspacePath, ReportsTheSystemErrorWhenTheRootCannotBeCreated) {
+TEST(WorkspaceRoot, IsUsedThroughItsLinksAndReportsTheSystemErrorWhenItCannotBeCreated) {
     TempFolder temp;
+    fs::create_directories(temp / "real");
+    fs::create_directory_symlink(temp / "real", temp / "alias");
+    runOk("ws_write", Json{{"root", (temp / "alias").string()}, {"rel", "./a//b.md"}, {"contents", "x"}});
+    EXPECT_EQ(readBytes(temp / "real" / "a" / "b.md"), "x");
+
     writeBytes(temp / "file", "x");
     try {
-        ws::resolveWorkspacePath((temp / "file" / "root").string(), "a");
-        ADD_FAILURE() << "resolved";
+        ws::openWorkspaceRoot((temp / "file" / "root").string());
+        ADD_FAILURE() << "opened";
     } catch (const ws::WorkspaceError& error) {
         EXPECT_STREQ(error.what(), "Not a directory (os error 20)");
     }
 }
 
-TEST(TemporaryPath, SitsBesideTheTarget) {
-    EXPECT_EQ(ws::temporaryPathFor("/w/project.json"), fs::path("/w/project.json.tmp"));
-    EXPECT_EQ(ws::temporaryPathFor("/w/Рукопись/Глава.md"), fs::path("/w/Рукопись/Глава.md.tmp"));
-    EXPECT_EQ(ws::temporaryPathFor("/w/folder/"), fs::path("/w/folder/file.tmp"));
+TEST(TemporaryName, IsFreshBesideTheTargetAndFitsAFileName) {
+    EXPECT_EQ(ws::temporaryNameFor("project.json", "k3x9a0qz"), "project.json.k3x9a0qz.tmp");
+    EXPECT_EQ(ws::temporaryNameFor("Глава.md", "k3x9a0qz"), "Глава.md.k3x9a0qz.tmp");
+    std::string cyrillic;
+    while (cyrillic.size() < 250) cyrillic += "ж";  // two bytes each
+    const std::string temporary = ws::temporaryNameFor(cyrillic, "k3x9a0qz");
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_TRUE(temporary.ends_with(".k3x9a0qz.tmp"));
+    EXPECT_EQ(temporary.size() % 2, (std::string(".k3x9a0qz.tmp").size()) % 2) << "cut inside a character";
 }
 
 TEST_F(WorkspaceCommands, MissingRootIsCreatedOnDemand) {
@@ -147,20 +153,37 @@ TEST_F(WorkspaceCommands, WriteReadListRoundTrip) {
     EXPECT_EQ(runOk("ws_exists", at("Книга/Рукопись")), Json(true));
 }
 
-TEST_F(WorkspaceCommands, WriteLeavesNoTemporaryFileAndReplacesAStaleOne) {
+TEST_F(WorkspaceCommands, WriteLeavesNoTemporaryFileAndNeverWritesThroughALeftOne) {
+    // A leftover of a crash is the document's to recover; the host neither
+    // writes into it nor removes it.
     writeBytes(root / "library.json.tmp", "half a write from a crash");
     runOk("ws_write", writing("library.json", "{}"));
     runOk("ws_write", writing("library.json", "{\n  \"books\": []\n}"));
     EXPECT_EQ(readBytes(root / "library.json"), "{\n  \"books\": []\n}");
-    EXPECT_FALSE(fs::exists(root / "library.json.tmp"));
-    EXPECT_EQ(runOk("ws_list", at("")).dump(), R"([{"name":"library.json","is_dir":false}])");
+    EXPECT_EQ(readBytes(root / "library.json.tmp"), "half a write from a crash");
+    EXPECT_EQ(runOk("ws_list", at("")).dump(),
+              R"([{"name":"library.json","is_dir":false},{"name":"library.json.tmp","is_dir":false}])");
 }
 
-TEST_F(WorkspaceCommands, WriteOverAnExistingFileKeepsItsIdentity) {
+TEST_F(WorkspaceCommands, WriteReplacesTheFileWholeAndKeepsItsPermissions) {
     writeBytes(root / "notes.md", "old");
+    fs::permissions(root / "notes.md", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_hard_link(root / "notes.md", root / "notes-link.md");
     runOk("ws_write", writing("notes.md", "new text"));
-    EXPECT_EQ(readBytes(root / "notes-link.md"), "new text");
+    EXPECT_EQ(readBytes(root / "notes.md"), "new text");
+    // A new file took the name: another name of the old one keeps the old text.
+    EXPECT_EQ(readBytes(root / "notes-link.md"), "old");
+    EXPECT_EQ(fs::status(root / "notes.md").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(WorkspaceCommands, OverwritingInPlaceNeverEmptiesTheFileFirst) {
+    writeBytes(root / "book.json", std::string(100, 'o'));
+    const ws::WorkspaceRoot opened = ws::openWorkspaceRoot(root.string());
+    ws::overwriteInPlace(opened.folder.get(), "book.json", "shorter");
+    EXPECT_EQ(readBytes(root / "book.json"), "shorter");
+    ws::overwriteInPlace(opened.folder.get(), "book.json", std::string(300, 'n'));
+    EXPECT_EQ(readBytes(root / "book.json"), std::string(300, 'n'));
 }
 
 TEST_F(WorkspaceCommands, AppendAddsToTheEndAndCreatesWhatIsMissing) {
@@ -244,6 +267,93 @@ TEST_F(WorkspaceCommands, LinksPointingOutsideTheWorkspaceAreRefused) {
     EXPECT_FALSE(fs::exists(outside / "new.txt"));
     EXPECT_FALSE(fs::exists(outside / "sub"));
     EXPECT_EQ(readBytes(outside / "secret.txt"), "not yours");
+}
+
+TEST_F(WorkspaceCommands, TheRootByAnySpellingIsNeverWrittenNorRemoved) {
+    fs::create_directories(root / "a");
+    writeBytes(temp / "workspace.tmp", "a neighbour's file");
+    fs::create_directory_symlink("..", root / "a" / "up");
+    fs::create_directory_symlink(".", root / "self");
+    fs::create_directory_symlink(root, root / "absolute");
+    fs::create_directory_symlink("..", root / "up");
+    writeBytes(temp / "source.txt", "imported");
+    struct Case {
+        const char* command;
+        const char* rel;
+        std::string error;
+    };
+    const std::string invalid = "Invalid argument (os error 22)";
+    const Case cases[] = {
+        {"ws_write", "", invalid},
+        {"ws_write", ".", invalid},
+        {"ws_write", "./.", invalid},
+        {"ws_write", "a/up", invalid},
+        {"ws_write", "self", invalid},
+        {"ws_write", "absolute/", invalid},
+        {"ws_append", "a/up", invalid},
+        {"ws_import_file", "", invalid},
+        {"ws_import_file", "self/.", invalid},
+        {"ws_remove", "", ws::kCannotRemoveRoot},
+        {"ws_remove", "./", ws::kCannotRemoveRoot},
+        // Through a link that leads out and back in: out is out.
+        {"ws_remove", "up/workspace", ws::kPathEscapesWorkspace},
+        {"ws_write", "up/workspace/x.md", ws::kPathEscapesWorkspace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.rel);
+        Json args = writing(c.rel, "X");
+        if (std::string(c.command) == "ws_import_file") {
+            args = Json{{"root", root.string()}, {"destRel", c.rel}, {"src", (temp / "source.txt").string()}};
+        }
+        EXPECT_EQ(runError(c.command, args), c.error);
+    }
+    EXPECT_EQ(readBytes(temp / "workspace.tmp"), "a neighbour's file");
+    std::vector<std::string> neighbours;
+    for (const auto& entry : fs::directory_iterator(temp.path())) neighbours.push_back(entry.path().filename());
+    std::sort(neighbours.begin(), neighbours.end());
+    EXPECT_EQ(neighbours, (std::vector<std::string>{"source.txt", "workspace", "workspace.tmp"}));
+    // A link is removed itself, never the folder it names.
+    runOk("ws_remove", at("self"));
+    runOk("ws_remove", at("absolute/"));
+    runOk("ws_remove", at("a/up"));
+    EXPECT_TRUE(fs::is_directory(root / "a"));
+    EXPECT_EQ(runOk("ws_list", at("")).dump(), R"([{"name":"a","is_dir":true},{"name":"up","is_dir":false}])");
+}
+
+TEST_F(WorkspaceCommands, TemporaryFilesAreNeverOpenedThroughAnExistingName) {
+    TempFolder outside;
+    writeBytes(outside / "victim", "theirs");
+    fs::create_directories(root);
+    fs::create_symlink(outside / "victim", root / "book.json.tmp");
+    runOk("ws_write", writing("book.json", "{\"title\":\"mine\"}"));
+    EXPECT_EQ(readBytes(outside / "victim"), "theirs");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "book.json")));
+    EXPECT_EQ(readBytes(root / "book.json"), "{\"title\":\"mine\"}");
+    EXPECT_TRUE(fs::is_symlink(root / "book.json.tmp"));
+}
+
+TEST_F(WorkspaceCommands, LinksThatStayInsideAreFollowed) {
+    writeBytes(root / "book" / "Рукопись.md", "old");
+    fs::create_directories(root / "a");
+    fs::create_directory_symlink("book", root / "alias");
+    fs::create_directory_symlink("../book", root / "a" / "back");
+    fs::create_symlink((root / "book" / "Рукопись.md").string(), root / "mirror.md");
+    fs::create_symlink("missing.md", root / "dangling.md");
+    runOk("ws_write", writing("alias/new.md", "through alias"));
+    runOk("ws_write", writing("a/back/deeper/x.md", "through back"));
+    runOk("ws_write", writing("mirror.md", "new"));
+    runOk("ws_append", writing("mirror.md", "+"));
+    EXPECT_EQ(readBytes(root / "book" / "new.md"), "through alias");
+    EXPECT_EQ(readBytes(root / "book" / "deeper" / "x.md"), "through back");
+    EXPECT_EQ(readBytes(root / "book" / "Рукопись.md"), "new+");
+    EXPECT_TRUE(fs::is_symlink(root / "mirror.md"));
+    EXPECT_EQ(runOk("ws_read", at("a/back/Рукопись.md")), Json("new+"));
+    EXPECT_EQ(runOk("ws_exists", at("dangling.md")), Json(false));
+    EXPECT_EQ(runOk("ws_list", at("alias")).size(), 3u);
+    runOk("ws_rename", Json{{"root", root.string()}, {"fromRel", "alias/new.md"}, {"toRel", "a/back/renamed.md"}});
+    EXPECT_EQ(readBytes(root / "book" / "renamed.md"), "through alias");
+    fs::create_symlink("loop", root / "loop");
+    EXPECT_EQ(runError("ws_read", at("loop")), "Too many levels of symbolic links (os error 40)");
 }
 
 TEST_F(WorkspaceCommands, TextInAnotherEncodingIsRefusedWhole) {

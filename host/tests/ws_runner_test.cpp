@@ -81,3 +81,36 @@ TEST(WsRunner, UsageErrorsExitNonZero) {
     EXPECT_NE(runRunner("", "", temp).status, 0);
     EXPECT_NE(runRunner("ws_read extra", "", temp).status, 0);
 }
+
+// The attacks that once worked, as a command line would send them.
+TEST(WsRunner, RefusesWhatOnceWroteOrRemovedOutsideTheWorkspace) {
+    TempFolder temp;
+    const fs::path root = fs::canonical(temp.path()) / "ws";
+    const fs::path out = fs::canonical(temp.path()) / "out";
+    fs::create_directories(root / "sub");
+    fs::create_directories(out);
+    folioloom::testing::writeBytes(out / "victim", "theirs");
+    fs::create_symlink("../out/victim", root / "book.json.tmp");
+    fs::create_directory_symlink("..", root / "up");
+    struct Case {
+        const char* command;
+        Json args;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"ws_write", Json{{"root", root.string()}, {"rel", ""}, {"contents", "X"}},
+         R"j({"ok":false,"error":"Invalid argument (os error 22)"})j"},
+        {"ws_import_file", Json{{"root", root.string()}, {"destRel", "."}, {"src", (out / "victim").string()}},
+         R"j({"ok":false,"error":"Invalid argument (os error 22)"})j"},
+        {"ws_write", Json{{"root", root.string()}, {"rel", "book.json"}, {"contents", "mine"}}, R"({"ok":true,"value":null})"},
+        {"ws_remove", Json{{"root", root.string()}, {"rel", "up/ws"}}, R"({"ok":false,"error":"path escapes workspace"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(runRunner(c.command, c.args.dump(), temp).out, c.answer + "\n");
+    }
+    EXPECT_FALSE(fs::exists(temp / "ws.tmp"));
+    EXPECT_EQ(folioloom::testing::readBytes(out / "victim"), "theirs");
+    EXPECT_EQ(folioloom::testing::readBytes(root / "book.json"), "mine");
+    EXPECT_TRUE(fs::is_directory(root / "sub"));
+}

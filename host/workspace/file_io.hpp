@@ -4,26 +4,31 @@
 #include <string>
 #include <string_view>
 
+#include "file_descriptor.hpp"
+
 namespace folioloom::workspace {
 
-// Plain POSIX file access with the workspace's error texts; every descriptor
-// is closed on every path out.
+// Plain POSIX file access with the workspace's error texts.
+
+// Everything from the current position to the end; a folder is refused with
+// the system's text for one.
+std::string readAll(int fd);
+
+// A file anywhere on the machine, by its path as given (links followed).
 std::string readFileBytes(const std::filesystem::path& path);
 
 // The whole file as text; bytes that are not UTF-8 are refused, never cut.
 std::string readUtf8File(const std::filesystem::path& path);
 
-// Creates or truncates, writes everything (retrying interrupted writes),
-// flushes to the disk and closes.
-void writeFileDurably(const std::filesystem::path& path, std::string_view bytes);
+// Writes everything, retrying interrupted writes; a write that makes no
+// progress fails with kIncompleteWrite.
+void writeAll(int fd, std::string_view bytes);
 
-// Adds bytes at the end of the file (created when missing) without
-// following a link at its name, and flushes the file to the disk.
-void appendFileDurably(const std::filesystem::path& path, std::string_view bytes);
+// fsync, then close with its error checked.
+void syncAndClose(FileDescriptor& file);
 
-// Asks the disk to flush a file that is already written; failures are ignored.
-void requestFlush(const std::filesystem::path& path) noexcept;
-
-void createDirectories(const std::filesystem::path& path);
+// Asks the disk to make the folder's entries (a new or renamed name) durable;
+// a file system that cannot is no error.
+void syncFolder(int folder) noexcept;
 
 }  // namespace folioloom::workspace

@@ -4,21 +4,17 @@
 #include <cerrno>
 #include <array>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "atomic_write.hpp"
 #include "command_args.hpp"
 #include "file_io.hpp"
 #include "utf8.hpp"
 #include "workspace_error.hpp"
+#include "workspace_files.hpp"
 #include "workspace_path.hpp"
-
-namespace fs = std::filesystem;
 
 namespace folioloom::workspace {
 namespace {
@@ -34,14 +30,16 @@ struct Call {
 Json wsRead(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    return readUtf8File(resolveWorkspacePath(root, rel));
+    std::string bytes = readWorkspaceFile(root, rel);
+    if (!isValidUtf8(bytes)) throw WorkspaceError(kInvalidUtf8);
+    return bytes;
 }
 
 Json wsWrite(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
     const std::string contents = call.arg("contents");
-    atomicWrite(resolveWorkspacePath(root, rel), contents);
+    writeWorkspaceFile(root, rel, contents);
     return nullptr;
 }
 
@@ -50,34 +48,15 @@ Json wsAppend(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
     const std::string contents = call.arg("contents");
-    const fs::path target = resolveWorkspacePath(root, rel);
-    if (target == resolveWorkspacePath(root, "")) throwSystemError(EINVAL);
-    createDirectories(target.parent_path());
-    appendFileDurably(target, contents);
+    appendWorkspaceFile(root, rel, contents);
     return nullptr;
 }
 
 Json wsList(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    const fs::path folder = resolveWorkspacePath(root, rel);
-
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) throw WorkspaceError(kNotADirectory);
-
-    std::vector<std::pair<std::string, bool>> entries;
-    fs::directory_iterator iterator(folder, error);
-    if (error) throwSystemError(error);
-    for (; iterator != fs::directory_iterator(); iterator.increment(error)) {
-        if (error) throwSystemError(error);
-        const fs::file_status status = iterator->symlink_status(error);
-        if (error) throwSystemError(error);
-        // A link reports false even when it points to a folder: the interface
-        // must not descend into something that may lie outside the workspace.
-        entries.emplace_back(toLossyUtf8(iterator->path().filename().native()), fs::is_directory(status));
-    }
-    if (error) throwSystemError(error);
-
+    std::vector<std::pair<std::string, bool>> entries = listWorkspaceFolder(root, rel);
+    for (auto& entry : entries) entry.first = toLossyUtf8(entry.first);
     // std::string compares as unsigned bytes, which is the order of code points in UTF-8.
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     Json listing = Json::array();
@@ -90,39 +69,20 @@ Json wsList(const Call& call) {
 Json wsExists(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    const fs::path path = resolveWorkspacePath(root, rel);
-    std::error_code error;
-    const bool exists = fs::exists(path, error);
-    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
-        throwSystemError(error);
-    }
-    return exists;
+    return workspaceEntryExists(root, rel);
 }
 
 Json wsMkdir(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    createDirectories(resolveWorkspacePath(root, rel));
+    makeWorkspaceFolder(root, rel);
     return nullptr;
 }
 
 Json wsRemove(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    const fs::path path = resolveWorkspacePath(root, rel);
-    // Deleting the writer's whole workspace is never what a caller means.
-    if (path == resolveWorkspacePath(root, "")) throw WorkspaceError("cannot remove root");
-    std::error_code statusError;
-    const bool isFolder = fs::is_directory(fs::symlink_status(path, statusError));
-    std::error_code error;
-    if (isFolder) {
-        fs::remove_all(path, error);
-    } else if (!fs::remove(path, error) && !error) {
-        // The filesystem library treats a missing file as nothing to do; the
-        // caller is told, as the system would tell it.
-        error = std::make_error_code(std::errc::no_such_file_or_directory);
-    }
-    if (error) throwSystemError(error);
+    removeWorkspaceEntry(root, rel);
     return nullptr;
 }
 
@@ -130,12 +90,7 @@ Json wsRename(const Call& call) {
     const std::string root = call.arg("root");
     const std::string fromRel = call.arg("fromRel");
     const std::string toRel = call.arg("toRel");
-    const fs::path from = resolveWorkspacePath(root, fromRel);
-    const fs::path to = resolveWorkspacePath(root, toRel);
-    createDirectories(to.parent_path());
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (error) throwSystemError(error);
+    renameWorkspaceEntry(root, fromRel, toRel);
     return nullptr;
 }
 
@@ -148,8 +103,9 @@ Json wsImportFile(const Call& call) {
     const std::string root = call.arg("root");
     const std::string destRel = call.arg("destRel");
     const std::string src = call.arg("src");
-    const fs::path destination = resolveWorkspacePath(root, destRel);
-    atomicWrite(destination, readUtf8File(pathFromText(src)));
+    // The path rule comes first, as for every command with a root.
+    workspaceNames(destRel);
+    writeWorkspaceFile(root, destRel, readUtf8File(pathFromText(src)));
     return nullptr;
 }
 

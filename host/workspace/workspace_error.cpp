@@ -15,8 +15,15 @@ std::string systemErrorText(const std::error_code& error) {
     return error.message();
 }
 
-void throwSystemError(int errorNumber) { throw WorkspaceError(systemErrorText(errorNumber)); }
+SystemError::SystemError(int errorNumber) : WorkspaceError(systemErrorText(errorNumber)), code_(errorNumber) {}
 
-void throwSystemError(const std::error_code& error) { throw WorkspaceError(systemErrorText(error)); }
+void throwSystemError(int errorNumber) { throw SystemError(errorNumber); }
+
+void throwSystemError(const std::error_code& error) {
+    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+        throw SystemError(error.value());
+    }
+    throw WorkspaceError(systemErrorText(error));
+}
 
 }  // namespace folioloom::workspace

@@ -13,12 +13,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A failure the operating system reported, with its number kept so that a
+// caller can tell "nothing there" from a real fault.
+class SystemError : public WorkspaceError {
+public:
+    explicit SystemError(int errorNumber);
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
 inline constexpr const char* kPathEscapesWorkspace = "path escapes workspace";
 inline constexpr const char* kInvalidPathComponent = "invalid path component";
 inline constexpr const char* kNotADirectory = "not a directory";
 inline constexpr const char* kTemporaryWriteDidNotRoundTrip = "temporary write did not round-trip";
 inline constexpr const char* kInvalidUtf8 = "stream did not contain valid UTF-8";
 inline constexpr const char* kIncompleteWrite = "failed to write whole buffer";
+inline constexpr const char* kCannotRemoveRoot = "cannot remove root";
 
 // "No such file or directory (os error 2)": the operating system's message
 // with its number, so that a writer's bug report names the real cause.

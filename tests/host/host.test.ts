@@ -2,11 +2,14 @@
 // settings, the page bridge with its workspace commands and grants, the page
 // scripts, and start-up behaviour of the executable itself.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, lstatSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
+import { hostBinary, newSession, repoRoot, startDriver, type Driver, type Session } from './webdriver';
+
+// The one version number: the host is built with it from package.json.
+const packageVersion = (JSON.parse(readFileSync(path.join(repoRoot, 'package.json'), 'utf8')) as { version: string }).version;
 
 function requireDisplay(): void {
   if (!process.env.DISPLAY) {
@@ -48,7 +51,7 @@ describe('the host window', () => {
     expect(await session.executeSync('return [window.innerWidth, window.innerHeight]')).toEqual([1280, 800]);
     expect(await session.invoke('app_info')).toEqual({
       ok: true,
-      value: { name: 'folioloom', version: '0.1.3', identifier: 'app.folioloom.desktop' },
+      value: { name: 'folioloom', version: packageVersion, identifier: 'app.folioloom.desktop' },
     });
     expect(await session.invoke('app_data_dir')).toEqual({ ok: true, value: dataDir });
     expect(existsSync(dataDir)).toBe(true);
@@ -100,7 +103,40 @@ describe('the host window', () => {
     expect(await session.invoke('fs_read_text', { path: settings })).toEqual({ ok: true, value: '{"rootPath":"/w"}' });
   });
 
+  it('never writes through a link that lies outside the data directory', async () => {
+    const settings = path.join(dataDir, 'workspace.json');
+    const outsideLink = path.join(temp, 'settings-link.json');
+    writeFileSync(settings, '{"rootPath":"/w"}');
+    symlinkSync(settings, outsideLink);
+    expect(await session.invoke('fs_write_text', { path: outsideLink, contents: '{}' })).toEqual({
+      ok: false,
+      error: `command \`fs_write_text\` is not allowed for path ${outsideLink}`,
+    });
+    expect(lstatSync(outsideLink).isSymbolicLink()).toBe(true);
+    expect(readFileSync(settings, 'utf8')).toBe('{"rootPath":"/w"}');
+  });
+
+  it('keeps pages of other origins away from the bridge', async () => {
+    const probe = (rel: string) =>
+      `<script>window.webkit.messageHandlers.folioloomHost.postMessage(JSON.stringify({ command: 'ws_write', args: { root: ${JSON.stringify(workspace)}, rel: '${rel}', contents: 'x' } }))</script>`;
+    await session.executeSync(
+      `const [source] = arguments;
+       const frame = document.createElement('iframe');
+       frame.id = 'foreign-frame';
+       frame.src = 'data:text/html,' + encodeURIComponent(source);
+       document.body.append(frame);`,
+      probe('from-data-frame.txt'),
+    );
+    await session.executeSync(`location.href = arguments[0];`, 'data:text/html,' + encodeURIComponent(probe('from-data-page.txt')));
+    await sleep(1500);
+    expect(await session.url()).toBe('folioloom://app/index.html');
+    expect(existsSync(path.join(workspace, 'from-data-frame.txt'))).toBe(false);
+    expect(existsSync(path.join(workspace, 'from-data-page.txt'))).toBe(false);
+    await session.executeSync(`document.getElementById('foreign-frame')?.remove()`);
+  });
+
   it.each([
+    ['open_url', { url: 'https://evil.com\\@folioloom.app/' }, 'command `open_url` is not allowed for https://evil.com\\@folioloom.app/'],
     ['open_url', { url: 'https://folioloom.app.evil.com/' }, 'command `open_url` is not allowed for https://folioloom.app.evil.com/'],
     ['open_url', { url: 'http://folioloom.app/' }, 'command `open_url` is not allowed for http://folioloom.app/'],
     ['fs_read_text', { path: '/etc/hostname' }, 'command `fs_read_text` is not allowed for path /etc/hostname'],

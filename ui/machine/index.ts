@@ -25,3 +25,13 @@ export {
   type StepReport,
   type StepSource,
 } from './knob/platen-knob';
+export {
+  SHEET_IMAGE_INK,
+  SheetImage,
+  clickDownloadLink,
+  exportSheetPng,
+  paintSheet,
+  renderSheetPng,
+  sheetImageSize,
+  triggerDownload,
+} from './sheet-image';

@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 
 #include "service_args.hpp"
@@ -44,9 +45,10 @@ void registerUrlOpenerService(CommandRouter& router, PageScripts& scripts, const
                               const WindowRegistry& windows) {
     router.addSync("open_url", [&grant, &windows](const Json& args) -> Json {
         const std::string url = requireString(args, "url", "open_url");
-        if (!grant.allows(url)) throw workspace::WorkspaceError("command `open_url` is not allowed for " + url);
+        const std::optional<std::string> granted = grant.granted(url);
+        if (!granted) throw workspace::WorkspaceError("command `open_url` is not allowed for " + url);
         g_autoptr(GError) error = nullptr;
-        if (!gtk_show_uri_on_window(windows.frontWindow(), url.c_str(), GDK_CURRENT_TIME, &error)) {
+        if (!gtk_show_uri_on_window(windows.frontWindow(), granted->c_str(), GDK_CURRENT_TIME, &error)) {
             throw workspace::WorkspaceError(error->message);
         }
         return nullptr;

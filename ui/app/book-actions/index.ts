@@ -4,3 +4,7 @@ export { glueSheets } from './glue';
 export { unstackSheets } from './unstack';
 export { cutSheets, type CutOutcome } from './cut';
 export { createDeskSheet } from './desk-edits';
+export { restoreCuts, type CutRestoreContext, type CutRestoreOutcome } from './cut-restore';
+export { addUnsortedSheet, type UnsortedAddContext } from './unsorted-add';
+export { addJournalEntry, deleteJournalEntry, updateJournalEntry, type JournalEditContext } from './journal-edits';
+export { changePromise, changePublication, changeWorkingTitle, type TitlePageEditContext } from './title-page-edits';

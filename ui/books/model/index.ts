@@ -13,3 +13,4 @@ export * from './desk-links';
 export * from './desk-edits';
 export * from './desk-from-notes';
 export * from './summary';
+export * from './outline';

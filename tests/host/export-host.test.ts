@@ -1,0 +1,99 @@
+// The fixture book exported inside the real host window (WebKitGTK): writer modules
+// served from the embedded asset table, the book filed through the workspace commands,
+// and the bytes written by the host's file-access service to the path picked in its
+// save dialog. The same readers as in the browser suite judge the files.
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { build } from 'esbuild';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { repoRoot, hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
+import { FIXTURE_TITLE } from '../browser/fixtures/export-book';
+import { requireReader } from '../browser/fixtures/readers';
+import { bookWordsOf, expectGolden, expectValidDocx, expectValidEpub, expectValidPdf } from '../browser/fixtures/reader-checks';
+
+// The readers start a JVM or LibreOffice: on a busy machine one check can take minutes.
+const READER_TIME = { timeout: 600_000 };
+
+const FORMATS = ['pdf', 'docx', 'epub', 'txt', 'md'] as const;
+
+describe('exports in the host window', READER_TIME, () => {
+  const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-host-export-'));
+  const dataHome = path.join(temp, 'data');
+  const workspace = path.join(temp, 'workspace');
+  const dataDir = path.join(dataHome, 'app.folioloom.desktop');
+  let driver: Driver | undefined;
+  let session: Session;
+  let outcome: { results: Record<string, unknown>; asked: string[] };
+  const picked = (format: string) => path.join(dataDir, `picked.${format}`);
+
+  beforeAll(async () => {
+    if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a` (scripts/test.sh does)');
+    if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first (scripts/setup.sh)`);
+    for (const reader of ['epubcheck', 'qpdf', 'pdffonts', 'pdftotext', 'soffice']) requireReader(reader);
+    const bundled = await build({
+      entryPoints: [path.join(repoRoot, 'tests/host/fixtures/export-window.ts')],
+      bundle: true,
+      format: 'iife',
+      target: 'es2022',
+      write: false,
+      logLevel: 'silent',
+    });
+    driver = await startDriver({ env: { FOLIOLOOM_CI: '1', FOLIOLOOM_CI_WORKSPACE: workspace, XDG_DATA_HOME: dataHome } });
+    session = await newSession(driver);
+    await session.waitForDocument();
+    await session.executeSync(bundled.outputFiles[0]!.text);
+    const answers: Record<string, string | null> = {};
+    for (const format of FORMATS) answers[`${FIXTURE_TITLE}.${format}`] = picked(format);
+    outcome = await session.executeAsync(
+      `const [root, answers, formats, done] = arguments;
+       window.exportHost.exportFixture(root, answers, formats).then(done, (e) => done({ results: {}, asked: [String(e && e.stack || e)] }));`,
+      workspace,
+      answers,
+      FORMATS,
+    );
+  });
+
+  afterAll(async () => {
+    await session?.delete().catch(() => {});
+    await driver?.stop();
+    rmSync(temp, { recursive: true, force: true });
+  });
+
+  it('offers each file under the book title with its format filter, and reports plain success', () => {
+    expect(outcome.asked).toEqual([
+      `${FIXTURE_TITLE}.pdf [[{"name":"PDF","extensions":["pdf"]}]]`,
+      `${FIXTURE_TITLE}.docx [[{"name":"Word","extensions":["docx"]}]]`,
+      `${FIXTURE_TITLE}.epub [[{"name":"EPUB","extensions":["epub"]}]]`,
+      `${FIXTURE_TITLE}.txt [[{"name":"Text","extensions":["txt"]}]]`,
+      `${FIXTURE_TITLE}.md [[{"name":"Markdown","extensions":["md"]}]]`,
+    ]);
+    expect(outcome.results).toEqual({ pdf: {}, docx: {}, epub: {}, txt: {}, md: {} });
+  });
+
+  it('writes plain text and Markdown identical to the browser golden files', () => {
+    expectGolden(picked('txt'), 'book.txt');
+    expectGolden(picked('md'), 'book.md');
+  });
+
+  it('writes an EPUB that epubcheck accepts', () => {
+    expectValidEpub(picked('epub'));
+  });
+
+  it('writes a PDF that qpdf accepts, with Tinos as a subset and every word in order', () => {
+    expectValidPdf(picked('pdf'), bookWordsOf(picked('txt')));
+  });
+
+  it('writes a DOCX that LibreOffice reads with its words and heading styles', () => {
+    expectValidDocx(picked('docx'), bookWordsOf(picked('txt')), path.join(temp, 'libreoffice'));
+  });
+
+  it('writes nothing and says "Save cancelled." when the dialog is dismissed', async () => {
+    const cancelled = await session.executeAsync<{ results: Record<string, unknown> }>(
+      `const [root, done] = arguments;
+       window.exportHost.exportFixture(root, {}, ['txt']).then(done, (e) => done({ results: { error: String(e) } }));`,
+      workspace,
+    );
+    expect(cancelled.results).toEqual({ txt: { message: 'Save cancelled.' } });
+  });
+});

@@ -1,0 +1,91 @@
+import {
+  deskItemFromNote,
+  isSheetOrdered,
+  newId,
+  withRotation,
+  type CutEntry,
+  type DeskItem,
+  type OpenBook,
+  type SheetRecord,
+} from '../../books/model';
+import type { LibraryStore } from '../../storage';
+
+export interface CutRestoreContext {
+  store: Pick<LibraryStore, 'saveSheet' | 'saveDesk' | 'saveOrder' | 'removeCut' | 'loadCut'>;
+  /** The open book; its desk and order are changed in place, as the controller holds them. */
+  book: OpenBook;
+  /** The open book's removed items as last loaded. */
+  cutList: readonly CutEntry[];
+}
+
+export interface CutRestoreOutcome {
+  /** The removed items after the restore, read again from disk. */
+  cutList: CutEntry[];
+  /** Sheets back in the book, in the order their entries were given. */
+  restoredSheetIds: string[];
+  deskChanged: boolean;
+  orderChanged: boolean;
+}
+
+/**
+ * Restores removed items. A card goes back on the desk (unless it is there already), a
+ * note of an older book comes back as a card on the desk, and sheets return to the end
+ * of Unsorted, as one stack when there are several. A removed item's record is taken
+ * out of the removed items only once what it restores is saved, so a failure halfway
+ * leaves it where it was rather than losing it.
+ */
+export async function restoreCuts(context: CutRestoreContext, entryIds: readonly string[]): Promise<CutRestoreOutcome | null> {
+  if (entryIds.length === 0) return null;
+  const { store, book } = context;
+  const folder = book.book.folderName;
+  const byId = new Map(context.cutList.map((entry) => [entry.id, entry]));
+  const taken = new Set<string>();
+  const deskEntries: string[] = [];
+  const sheetEntries: { entryId: string; sheet: SheetRecord }[] = [];
+  const items: DeskItem[] = [...book.desk.items];
+  let deskChanged = false;
+
+  for (const id of entryIds) {
+    const entry = byId.get(id);
+    if (!entry || taken.has(id) || !entry.payload || typeof entry.payload !== 'object') continue;
+    taken.add(id);
+    if (entry.kind === 'sticker') {
+      if (!items.some((item) => item.id === entry.payload.id)) {
+        items.push(withRotation(structuredClone(entry.payload)));
+        deskChanged = true;
+      }
+      deskEntries.push(id);
+    } else if (entry.kind === 'note') {
+      items.push(deskItemFromNote(entry.payload, items));
+      deskChanged = true;
+      deskEntries.push(id);
+    } else if (entry.kind === 'sheet' && typeof entry.payload.id === 'string') {
+      sheetEntries.push({ entryId: id, sheet: entry.payload });
+    }
+  }
+
+  if (deskChanged) {
+    book.desk = { ...book.desk, items };
+    await store.saveDesk(folder, book.desk);
+  }
+  for (const id of deskEntries) await store.removeCut(folder, id);
+
+  const restoredSheetIds: string[] = [];
+  let orderChanged = false;
+  if (sheetEntries.length > 0) {
+    const stackId = sheetEntries.length >= 2 ? newId() : null;
+    for (const { sheet } of sheetEntries) {
+      await store.saveSheet(folder, { ...sheet, stackId });
+      restoredSheetIds.push(sheet.id);
+    }
+    for (const sheetId of restoredSheetIds) {
+      if (isSheetOrdered(book.order, sheetId)) continue;
+      book.order = { ...book.order, unsorted: [...book.order.unsorted, sheetId] };
+      orderChanged = true;
+    }
+    if (orderChanged) await store.saveOrder(folder, book.order);
+    for (const { entryId } of sheetEntries) await store.removeCut(folder, entryId);
+  }
+
+  return { cutList: await store.loadCut(folder), restoredSheetIds, deskChanged, orderChanged };
+}

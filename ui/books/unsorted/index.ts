@@ -1,0 +1,2 @@
+// The Unsorted pile of the book screen.
+export { renderUnsorted, type UnsortedCallbacks } from './unsorted-view';

@@ -1,0 +1,48 @@
+// What the rest of the interface may use of exporting. The PDF, DOCX and EPUB writers
+// are not here: they live in their own modules and load through `loadWriter`.
+export {
+  EXPORT_FORMATS,
+  ExportMessages,
+  UNTITLED,
+  exportFileName,
+  isExportFormat,
+  type ExportBlock,
+  type ExportDocument,
+  type ExportFormat,
+  type ExportFormatInfo,
+  type ExportLanguage,
+  type ExportScope,
+  type TocEntry,
+  type TocLevel,
+} from './document';
+export { buildExportDocument, isEmptyResult, type AssemblyResult, type ExportRequest } from './assembly';
+export { joinLinesToParagraphs, DEFAULT_PRINT_WIDTH, BOOK_PRINT_WIDTH } from './paragraphs';
+export { detectLanguage } from './language';
+export { sanitizeFileStem, MAX_STEM_LENGTH } from './file-stem';
+export { chapterSheetIds, noteOrdinal, outlineChapters, outlineEntries, sheetOrdinal, type OutlineChapter } from './outline';
+export { writeMarkdown, writeTxt } from './text-writers';
+export { renderExport, type LoadWriterModule, type WriterModuleName } from './render';
+export {
+  createExportSaver,
+  downloadSaveTarget,
+  hostSaveTarget,
+  platformSaveTarget,
+  type ExportSaver,
+  type SaveOutcome,
+  type SaveTarget,
+} from './save';
+export {
+  createExportEnvironment,
+  exportBook,
+  exportMachineSheet,
+  exportNote,
+  exportSheets,
+  runExport,
+  toMenuResult,
+  type ExportEnvironment,
+  type ExportResult,
+  type MachineSheet,
+  type MenuResult,
+  type SheetSource,
+  type SuccessDownload,
+} from './runner';
