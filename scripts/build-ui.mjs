@@ -84,6 +84,7 @@ async function bundleScripts() {
   await bundle(path.join(root, 'scripts/lib-entries/pdf-lib.js'), 'pdf-lib.js', pako);
   await bundle(path.join(root, 'scripts/lib-entries/fontkit.js'), 'fontkit.js', pako);
   await bundle(path.join(root, 'scripts/lib-entries/docx.js'), 'docx.js');
+  await bundle(path.join(root, 'scripts/lib-entries/sortable.js'), 'sortable.js');
   // Export modules, loaded on first use.
   const libs = { 'pdf-lib': './pdf-lib.js', '@pdf-lib/fontkit': './fontkit.js', docx: './docx.js', jszip: './jszip.js', pako: './pako.js' };
   await bundle(path.join(root, 'ui/export/pdf-module.ts'), 'export-pdf.js', libs);
@@ -92,7 +93,7 @@ async function bundleScripts() {
   // The loader, the URL-opener module and the main script.
   await bundle(path.join(root, 'ui/app/module-loader.ts'), 'loader.js');
   await bundle(path.join(root, 'ui/app/url-opener.ts'), 'opener.js');
-  await bundle(path.join(root, 'ui/app/main.ts'), 'main.js', { '#module-loader': './loader.js' });
+  await bundle(path.join(root, 'ui/app/main.ts'), 'main.js', { '#module-loader': './loader.js', sortablejs: './sortable.js' });
 }
 
 async function concatStyles() {

@@ -35,11 +35,11 @@ beforeEach(async () => {
 
 describe('crumbs, heading and rail for each space', () => {
   it.each([
-    { space: 'material', crumbs: '· Desk · Notes and sheets', active: 'Desk', view: null },
+    { space: 'material', crumbs: '· Desk · Notes and sheets', active: 'Desk', view: '.desk-view' },
     { space: 'journal', crumbs: '· Journal · Process and state', active: 'Journal', view: '.journal-view' },
     { space: 'spark', crumbs: '· Title page · Title and promise', active: 'Title page', view: '.title-page' },
     { space: 'manuscript', crumbs: '· Manuscript · Sheets before structure', active: 'Unsorted', view: '.unsorted-view' },
-    { space: 'structure', crumbs: '· Structure · Parts, chapters, and sheets', active: 'Structure', view: null },
+    { space: 'structure', crumbs: '· Structure · Parts, chapters, and sheets', active: 'Structure', view: '.structure-view' },
     { space: 'bound', crumbs: '· Bound · Book from structure', active: 'Bound', view: '.bound-view' },
     { space: 'cut', crumbs: '· Cut · Hidden, not deleted', active: 'Cut', view: '.cut-view' },
   ])('$space: crumbs "$crumbs", the item $active active, its view on the main area', async ({ space, crumbs, active, view }) => {
@@ -47,13 +47,7 @@ describe('crumbs, heading and rail for each space', () => {
     expect((await page.locator('.book-top__crumbs span').allInnerTexts()).join(' ')).toBe(crumbs);
     expect(await page.locator('.rail__item[aria-current="page"] .rail__label').allInnerTexts()).toEqual([active]);
     expect(await page.locator('.rail__item.is-active').count()).toBe(1);
-    if (view) {
-      expect(await page.locator(`.book-main ${view}`).count()).toBe(1);
-    } else {
-      const heading = crumbs.split(' · ')[0]!.replace('· ', '');
-      expect(await text('.book-main h2')).toBe(heading);
-      expect(await text('.book-main p')).toBe('The view of this space is on its way.');
-    }
+    expect(await page.locator(`.book-main ${view}`).count()).toBe(1);
     expect(await page.locator('.book-top__text-btn').allInnerTexts()).toEqual(space === 'material' ? ['Desk settings'] : []);
   });
 

@@ -3,6 +3,7 @@ export { buildStackLookup } from './stack-lookup';
 export { glueSheets } from './glue';
 export { unstackSheets } from './unstack';
 export { cutSheets, type CutOutcome } from './cut';
+export { createDeskSheet } from './desk-edits';
 export { restoreCuts, type CutRestoreContext, type CutRestoreOutcome } from './cut-restore';
 export { addUnsortedSheet, type UnsortedAddContext } from './unsorted-add';
 export { addJournalEntry, deleteJournalEntry, updateJournalEntry, type JournalEditContext } from './journal-edits';

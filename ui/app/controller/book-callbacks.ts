@@ -21,6 +21,7 @@ import {
   changePromise,
   changePublication,
   changeWorkingTitle,
+  createDeskSheet,
   cutSheets,
   deleteJournalEntry,
   glueSheets,
@@ -131,6 +132,17 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
       void ctl.session
         .enterTypewriter(null, 'probe', item.sheetId, { deskItemId: item.id, fromDesk: true })
         .catch((failure) => ctl.reportFailure(failure));
+    },
+    onDeskNewSheet: async () => {
+      const store = state.store;
+      const book = state.openBook;
+      if (!store || !book) return null;
+      try {
+        return await createDeskSheet({ store, book });
+      } catch (failure) {
+        ctl.reportFailure(failure);
+        return null;
+      }
     },
     onCutDeskItem: (itemId) =>
       change(async (ctx) => {

@@ -5,6 +5,7 @@
 import { browserLocalStorage } from '../../core';
 import { buildStackLookup } from '../book-actions';
 import { renderBookScreen } from '../../books/book-screen';
+import { commitPendingStructureTitles } from '../../books/structure';
 import { continueCard, countsLine, libraryCard, renderLibrary, renderSetup, updateSetupPath, openSearchOverlay, type LoadedBook } from '../../books/library-home';
 import { createOverlayLayer } from '../../books/overlay';
 import type { OpenBook } from '../../books/model';
@@ -428,6 +429,8 @@ export async function startApplication(doc: Document = document): Promise<Contro
     const store = state.store;
     const open = state.openBook;
     if (!store || !open) return;
+    // a title being typed on the outline is kept, not dropped with the old view
+    commitPendingStructureTitles(screenRoot, bookCallbacks);
     switchScreen('book');
     const titleFocus = state.titleFocus;
     state.titleFocus = null;
@@ -450,6 +453,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
     const store = state.store;
     const open = state.openBook;
     if (!store || !open) return;
+    commitPendingStructureTitles(screenRoot, bookCallbacks);
     if (machine.isShown() && state.session?.bookId === open.book.id) await flows.saveLiveSheet(false);
     await saveBookRecords(store);
     // the library shows the counts of the book just left: they are brought up to date with it

@@ -29,6 +29,11 @@ export interface TypewriterSession {
   sessionStackSheetIds: string[];
   /** Sheets of the stack after the one in the machine, still to be fed. */
   upcomingStackSheetIds: string[];
+  /**
+   * Where the sheet stood in its chapter when it was taken from there: setting it aside
+   * puts it back in that place, so it does not vanish from the chapter it was opened from.
+   */
+  chapterPlace?: { chapterId: string; beforeId: string | null } | null;
 }
 
 export interface EntryOptions {

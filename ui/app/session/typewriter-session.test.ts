@@ -142,22 +142,22 @@ describe('typewriter session', () => {
     expect([r.state.space, r.state.leaf, r.state.screen]).toEqual(['manuscript', 'unsorted', 'book']);
   });
 
-  it('files a written chapter sheet back into its chapter when another sheet is opened', async () => {
+  it('puts a chapter sheet back in its place in the chapter when it is set aside, and keeps it there when another sheet is opened', async () => {
     const r = await rig();
     const chapter = 'chapter-1';
     const stored = await storedSheet(r, 'in chapter', null);
-    r.state.openBook!.order.byScene[chapter] = [stored.id];
+    r.state.openBook!.order.byScene[chapter] = ['before', stored.id, 'after'];
     await r.flows.enterTypewriter(chapter, 'scene', stored.id, { fromChapter: true });
-    expect(r.state.openBook!.order.byScene[chapter]).toEqual([]);
+    // filed nowhere while it is in the machine ...
+    expect(r.state.openBook!.order.byScene[chapter]).toEqual(['before', 'after']);
     r.type(' more');
     await r.flows.leaveTypewriter();
-    // set aside from a chapter, the sheet stays out of the list until it is ejected ...
-    expect(r.state.openBook!.order.byScene[chapter]).toEqual([]);
-    // ... and comes back into it when another sheet goes into the machine
+    // ... and back where it stood once it is set aside, so the chapter's strip shows it
+    expect(r.state.openBook!.order.byScene[chapter]).toEqual(['before', stored.id, 'after']);
+    expect(JSON.parse(await ws.disk(`${r.folder}/.clattern/order.json`)).byScene[chapter]).toEqual(['before', stored.id, 'after']);
     const other = await storedSheet(r, 'loose', null);
     await r.flows.enterTypewriter(null, 'scene', other.id);
-    expect(r.state.openBook!.order.byScene[chapter]).toEqual([stored.id]);
-    expect(JSON.parse(await ws.disk(`${r.folder}/.clattern/order.json`)).byScene[chapter]).toEqual([stored.id]);
+    expect(r.state.openBook!.order.byScene[chapter]).toEqual(['before', stored.id, 'after']);
   });
 
   it('files the written sheet as Eject would when Insert puts a blank one in, and only inserts on a blank sheet', async () => {

@@ -6,6 +6,7 @@ import { sheetText, type EngineEvent, type MachineSnapshot } from '../../core';
 import { applyMachineSettings } from '../../core';
 import {
   isSheetOrdered,
+  moveSheetsToChapter,
   newId,
   newSheetRecord,
   panelBookName,
@@ -21,6 +22,7 @@ import {
   entryMessage,
   fileBackLiveSheet,
   fileEjectedSheet,
+  isOnDesk,
   sessionCrumbs,
   stackPlaceOf,
   type EntryOptions,
@@ -111,9 +113,13 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     let scene = sceneId;
     let placeMode = mode;
     let stack = { stackId: null as string | null, before: [] as string[], after: [] as string[] };
+    let chapterPlace: TypewriterSession['chapterPlace'] = null;
     if (sheetId) {
       sheet = await store.loadSheet(folder, sheetId);
       if (!sheet) return;
+      const chapterList = options.fromChapter && sceneId ? (open.order.byScene[sceneId] ?? []) : [];
+      const at = chapterList.indexOf(sheet.id);
+      if (sceneId && at >= 0) chapterPlace = { chapterId: sceneId, beforeId: chapterList[at + 1] ?? null };
       if (sheet.stackId) {
         await ctx.ensureStackLookup();
         stack = stackPlaceOf(open.order, open.desk, options.deskItemId ?? null, sheet.id, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
@@ -149,6 +155,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
       sessionStackId: stack.stackId,
       sessionStackSheetIds: stack.before,
       upcomingStackSheetIds: stack.after,
+      chapterPlace,
     };
     const base: MachineSnapshot = sheet.machine ?? engine.snapshot();
     engine.restore({ ...base, sheet: sheet.sheet, hasPaper: true, row, col });
@@ -213,6 +220,11 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
         await store.saveDesk(folder, open.desk, false);
         state.space = 'material';
       } else if (session.fromChapter) {
+        const back = session.chapterPlace;
+        if (back && !isSheetOrdered(open.order, session.liveSheetId) && !isOnDesk(open.desk, session.liveSheetId)) {
+          open.order = moveSheetsToChapter(open.order, [session.liveSheetId], back.chapterId, back.beforeId);
+          await store.saveOrder(folder, open.order, false);
+        }
         state.space = 'structure';
         if (session.sceneId) {
           const partId = open.structure.find((node) => node.id === session.sceneId)?.parentId ?? null;

@@ -32,6 +32,8 @@ export interface BookViewCallbacks {
   onExportSheets(sheetIds: string[], format: ExportFormat): void;
   onDeskPersist(): void;
   onDeskOpenPaper(itemId: string): void;
+  /** Saves a new blank sheet for the desk's "Sheet"; resolves its id, or null when it could not be made. */
+  onDeskNewSheet(): Promise<string | null>;
   onCutDeskItem(itemId: string): void;
   onExportNote(itemId: string, format: ExportFormat): void;
   onAddPart(): void;

@@ -12,3 +12,6 @@ export {
   type SheetCardCallbacks,
   type SheetCardOptions,
 } from './sheet-card';
+export { addMenu, type AddMenu, type AddMenuItem } from './add-menu';
+export { sheetPreviewLoader, type PreviewLoader } from './sheet-preview';
+export { el } from './dom';

@@ -1,0 +1,75 @@
+// The outline in the real window under Xvfb: a book is made, a chapter added on the
+// structure, a blank sheet added to it and opened on the typewriter, typed on and set
+// aside; back on the structure the chapter's strip shows the sheet with its text, and the
+// book's order on disk files it in that chapter.
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { hostBinary, Keys, type Session } from './webdriver';
+import { clickText, createBook, onTypewriter, press, sheetTextsOnDisk, startApp, waitFor, type HostApp } from './app-support';
+
+const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-structure-'));
+let app: HostApp | null = null;
+
+beforeAll(() => {
+  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a`');
+  if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first`);
+});
+afterEach(async () => {
+  await app?.stop();
+  app = null;
+});
+afterAll(() => rmSync(temp, { recursive: true, force: true }));
+
+/** The structure space, from the rail; the book may be drawn a second time as it opens, so the click is repeated until the view shows. */
+async function toStructure(session: Session): Promise<void> {
+  await waitFor(
+    session,
+    "const shown = !!document.querySelector('.structure-view'); if (!shown) document.querySelector('.rail__item[data-space=\"structure\"]')?.click(); return shown;",
+  );
+}
+
+describe('the structure in the host window', () => {
+  it('adds a chapter, types a sheet of it on the typewriter and shows it in the chapter\'s strip after setting it aside', async () => {
+    const workspace = path.join(temp, 'workspace');
+    app = await startApp({ dataHome: path.join(temp, 'data'), workspace });
+    const { session } = app;
+    await createBook(session, 'Outline');
+    await toStructure(session);
+
+    await session.click(await session.findElement('.structure-view .add-menu__button'));
+    await clickText(session, '.add-menu__item', 'Chapter');
+    await waitFor(session, "return document.activeElement?.value === 'Chapter 1'");
+    await session.click(await session.findElement('.structure-view .add-menu__button'));
+    await clickText(session, '.add-menu__item', 'Sheet');
+    await waitFor(session, "return !!document.querySelector('.structure-strip .sheet-card')");
+
+    // the card is opened from the keyboard, as a double-click would
+    await session.click(await session.findElement('.structure-strip .sheet-card'));
+    await press(session, Keys.Enter);
+    await onTypewriter(session);
+    await session.typeText('Into the first chapter', 10);
+    await press(session, Keys.Escape);
+    await clickText(session, 'button', '\u2190 Set manuscript aside');
+    await waitFor(session, "return !document.body.classList.contains('typewriter-screen') && !!document.querySelector('.book-top__title')");
+    await toStructure(session);
+    const preview = await waitFor<string>(
+      session,
+      "return document.querySelector('.structure-strip .sheet-card .sheet-card__preview:not(.is-pending)')?.textContent ?? ''",
+      (text) => text.trim() === 'Into the first chapter',
+    );
+    expect(preview.trim()).toBe('Into the first chapter');
+    expect(await session.executeSync<number>("return document.querySelectorAll('.structure-strip .sheet-card').length")).toBe(1);
+
+    // leaving the book saves it whole
+    await press(session, Keys.Escape);
+    await waitFor(session, "return !!document.querySelector('.lib-heading')");
+    const clattern = path.join(workspace, 'Outline', '.clattern');
+    const structure = JSON.parse(readFileSync(path.join(clattern, 'structure.json'), 'utf8')) as { id: string; title: string }[];
+    const order = JSON.parse(readFileSync(path.join(clattern, 'order.json'), 'utf8')) as { byScene: Record<string, string[]> };
+    expect(structure.map((node) => node.title)).toEqual(['Chapter 1']);
+    expect(order.byScene[structure[0]!.id]).toHaveLength(1);
+    expect(sheetTextsOnDisk(workspace, 'Outline')).toEqual(['Into the first chapter']);
+  });
+});

@@ -1,0 +1,519 @@
+// The desk: a large surface on which the book's note cards and papers lie where the
+// writer put them, slightly turned, tied together by red threads. The view changes the
+// open book's desk in place (positions, texts, tags, colours, threads) and reports each
+// change with `onDeskPersist`; glue, cut and new sheets go through the callbacks.
+import {
+  bestStackTarget,
+  deskItemSize,
+  deskSheetIds,
+  findFreeSpot,
+  newPaper,
+  newSticker,
+  normalizeLink,
+  removeLink,
+  addLink,
+  sheetRecordText,
+  withRotation,
+  type Box,
+  type DeskItem,
+  type DeskLink,
+  type DeskSide,
+} from '../model';
+import { addMenu, el, onCardMenuRequest, sheetCard, sheetPreviewLoader, stackCardSize, type PreviewLoader } from '../cards';
+import type { BookScreenProps } from '../book-screen/types';
+import { deskExtent, findLinkTarget, portPoint, scrollToShow, uprightBox, type LinkTarget, type Point } from './geometry';
+import { openStickerMenu } from './sticker-menu';
+import { rubberPath, threadLayer, type ThreadLayer } from './threads';
+
+export const DESK_HINT_START = 'Edge dots: drag a thread to another object. Line: click to select, ';
+export const DESK_HINT_END = ' or right-click to remove.';
+export const NOTE_HEADER = 'Note\u2026';
+const PREVIEW_CHARS = 120;
+const NEW_ITEM_OFFSET = 28;
+const SCROLL_MARGIN = 48;
+const SIDES: readonly DeskSide[] = ['n', 'e', 's', 'w'];
+
+const ADD_ITEMS = [
+  { action: 'paper', label: 'Sheet' },
+  { action: 'sticker', label: 'Card' },
+] as const;
+
+const teardowns = new WeakMap<HTMLElement, () => void>();
+
+
+const finite = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
+
+/** An item as the desk draws it: a number for every coordinate and a turn from its id when it has none. */
+function drawable(item: DeskItem): DeskItem {
+  const turned = withRotation(item);
+  if (Number.isFinite(turned.x) && Number.isFinite(turned.y) && Number.isFinite(turned.rotation)) return turned;
+  // a damaged position is drawn at the origin and is written back only when the writer moves the item
+  return { ...turned, x: finite(turned.x), y: finite(turned.y), rotation: finite(turned.rotation) };
+}
+
+interface DeskContext {
+  props: BookScreenProps;
+  viewport: HTMLElement;
+  canvas: HTMLElement;
+  itemsLayer: HTMLElement;
+  threads: ThreadLayer;
+  previews: PreviewLoader;
+  /** The element of every item drawn, by id. */
+  elements: Map<string, HTMLElement>;
+  selectedLink: string | null;
+  linking: { sourceId: string; side: DeskSide; target: LinkTarget | null } | null;
+}
+
+const desk = (ctx: DeskContext) => ctx.props.book.desk;
+const persist = (ctx: DeskContext): void => ctx.props.callbacks.onDeskPersist();
+
+function itemMap(ctx: DeskContext): Map<string, DeskItem> {
+  return new Map(desk(ctx).items.map((item) => [item.id, drawable(item)]));
+}
+
+function place(element: HTMLElement, item: DeskItem): void {
+  element.style.transform = `translate(${item.x}px, ${item.y}px) rotate(${item.rotation}deg)`;
+}
+
+function resizeCanvas(ctx: DeskContext): void {
+  const extent = deskExtent(desk(ctx).items.map(drawable));
+  const width = Math.max(Math.max(320, ctx.viewport.clientWidth), extent.width);
+  const height = Math.max(Math.max(240, ctx.viewport.clientHeight), extent.height);
+  ctx.canvas.style.width = `${width}px`;
+  ctx.canvas.style.height = `${height}px`;
+  ctx.threads.setSize(width, height);
+}
+
+function links(ctx: DeskContext): DeskLink[] {
+  const items = desk(ctx).items;
+  return desk(ctx).links.map((link) => normalizeLink(link, items));
+}
+
+function redrawThreads(ctx: DeskContext): void {
+  ctx.threads.drawAll(links(ctx), itemMap(ctx), ctx.selectedLink);
+}
+
+/** The size the item takes on screen: a stack card is larger than a single sheet. */
+function shownSize(item: DeskItem): { width: number; height: number } {
+  if (item.kind !== 'paper') return deskItemSize(item.kind);
+  const ids = deskSheetIds(item);
+  return ids.length > 1 ? stackCardSize(ids.length) : deskItemSize('paper');
+}
+
+function shownBox(item: DeskItem): Box {
+  const size = shownSize(item);
+  return uprightBox(item.x, item.y, size.width, size.height, item.rotation);
+}
+
+function ports(item: DeskItem): HTMLElement[] {
+  const { width, height } = deskItemSize(item.kind);
+  return SIDES.map((side) => {
+    const port = el('span', 'desk-port');
+    port.dataset.side = side;
+    const point = portPoint({ kind: item.kind, x: 0, y: 0 }, side);
+    port.style.left = `${point.x}px`;
+    port.style.top = `${point.y}px`;
+    port.dataset.box = `${width}x${height}`;
+    return port;
+  });
+}
+
+function stickerBody(ctx: DeskContext, item: DeskItem, element: HTMLElement): void {
+  element.style.setProperty('--sticker', item.color);
+  const header = el('div', 'desk-sticker__header', NOTE_HEADER);
+  const text = el('div', 'desk-sticker__text', item.text);
+  element.append(header, text);
+
+  const endEditing = (): void => {
+    if (text.contentEditable !== 'plaintext-only' && text.contentEditable !== 'true') return;
+    text.contentEditable = 'false';
+    element.classList.remove('is-editing');
+    item.text = text.innerText.replace(/\n$/, '');
+    persist(ctx);
+  };
+  const startEditing = (): void => {
+    text.contentEditable = 'plaintext-only';
+    if (text.contentEditable !== 'plaintext-only') text.contentEditable = 'true';
+    element.classList.add('is-editing');
+    text.focus();
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    range.collapse(false);
+    const selection = getSelection();
+    selection?.removeAllRanges();
+    selection?.addRange(range);
+  };
+  element.addEventListener('dblclick', (event) => {
+    if ((event.target as Element).closest('.desk-port')) return;
+    startEditing();
+  });
+  text.addEventListener('blur', endEditing);
+  text.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      text.blur();
+    }
+  });
+  element.addEventListener('keydown', (event) => {
+    if (event.target === element && event.key === 'Enter') {
+      event.preventDefault();
+      startEditing();
+    }
+  });
+  onCardMenuRequest(element, (at) => {
+    openStickerMenu(at, item, ctx.props.book.structure, {
+      changed: () => {
+        element.style.setProperty('--sticker', item.color);
+        text.textContent = item.text;
+        redrawThreads(ctx);
+        persist(ctx);
+      },
+      onExport: (format) => ctx.props.callbacks.onExportNote(item.id, format),
+      onCut: () => ctx.props.callbacks.onCutDeskItem(item.id),
+    });
+  });
+}
+
+function paperBody(ctx: DeskContext, item: DeskItem, element: HTMLElement): void {
+  const { callbacks } = ctx.props;
+  const ids = deskSheetIds(item);
+  if (ids.length === 0) {
+    element.append(el('div', 'desk-paper__empty', '\u2026'));
+    element.addEventListener('dblclick', () => callbacks.onDeskOpenPaper(item.id));
+    return;
+  }
+  const stackId = ids.length > 1 ? callbacks.getSheetStackId(ids[0]!) : null;
+  const card = sheetCard({
+    sheetIds: stackId === null ? ids.slice(0, 1) : ids,
+    stackId,
+    singleClass: 'desk-card',
+    stackClass: 'desk-card desk-card--stack',
+    previewClass: 'desk-card__preview',
+    loadPreview: (sheetId, box) => ctx.previews.load(sheetId, box),
+    callbacks: {
+      onOpenSheet: () => callbacks.onDeskOpenPaper(item.id),
+      onUnstack: (id, sheetIds) => callbacks.onUnstackSheets(id, sheetIds),
+      onCutSheets: (sheetIds) => callbacks.onCutSheets(sheetIds, 'Desk'),
+      onExportSheets: (sheetIds, format) => callbacks.onExportSheets(sheetIds, format),
+    },
+  });
+  // the item is what the keyboard reaches; the card inside it is not a second stop
+  card.tabIndex = -1;
+  element.append(card);
+  const size = shownSize({ ...item, sheetIds: stackId === null ? undefined : ids });
+  element.style.width = `${size.width}px`;
+  element.style.height = `${size.height}px`;
+  element.addEventListener('keydown', (event) => {
+    if (event.target === element && event.key === 'Enter') {
+      event.preventDefault();
+      callbacks.onDeskOpenPaper(item.id);
+    } else if (event.target === element && (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey))) {
+      event.preventDefault();
+      const box = element.getBoundingClientRect();
+      card.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 12, clientY: box.top + 12, button: 2 }));
+    }
+  });
+}
+
+function drawItem(ctx: DeskContext, stored: DeskItem): HTMLElement {
+  const item = drawable(stored);
+  const element = el('div', `desk-item desk-item--${item.kind === 'paper' ? 'paper' : 'sticker'}`);
+  element.dataset.itemId = item.id;
+  element.tabIndex = 0;
+  const size = deskItemSize(item.kind);
+  element.style.width = `${size.width}px`;
+  element.style.height = `${size.height}px`;
+  element.setAttribute('aria-label', item.kind === 'paper' ? (deskSheetIds(item).length > 1 ? 'Stack' : 'Sheet') : 'Note');
+  place(element, item);
+  // the record stays as it was read: unknown keys and damaged fields go back to disk untouched
+  if (item.kind === 'paper') paperBody(ctx, stored, element);
+  else stickerBody(ctx, stored, element);
+  element.append(...ports(item));
+  ctx.elements.set(item.id, element);
+  return element;
+}
+
+/** Desk coordinates of a pointer event. */
+function deskPoint(ctx: DeskContext, event: { clientX: number; clientY: number }): Point {
+  const box = ctx.canvas.getBoundingClientRect();
+  return { x: event.clientX - box.left, y: event.clientY - box.top };
+}
+
+function markLinkTarget(ctx: DeskContext, target: LinkTarget | null): void {
+  for (const marked of ctx.itemsLayer.querySelectorAll('.is-link-target, .desk-port.is-target')) marked.classList.remove('is-link-target', 'is-target');
+  if (!target) return;
+  const element = ctx.elements.get(target.itemId);
+  element?.classList.add('is-link-target');
+  element?.querySelector(`.desk-port[data-side="${target.side}"]`)?.classList.add('is-target');
+}
+
+function startLinking(ctx: DeskContext, item: DeskItem, side: DeskSide, port: HTMLElement, down: PointerEvent): void {
+  ctx.selectedLink = null;
+  ctx.linking = { sourceId: item.id, side, target: null };
+  port.classList.add('is-source');
+  ctx.canvas.classList.add('is-linking');
+  redrawThreads(ctx);
+  const start = portPoint(item, side);
+  const move = (event: PointerEvent): void => {
+    if (!ctx.linking) return;
+    const point = deskPoint(ctx, event);
+    const items = desk(ctx).items.map(drawable);
+    const target = findLinkTarget(items, point, item.id);
+    ctx.linking.target = target;
+    markLinkTarget(ctx, target);
+    const targetItem = target ? items.find((candidate) => candidate.id === target.itemId) : undefined;
+    ctx.threads.rubber(targetItem && target ? rubberPath(start, side, portPoint(targetItem, target.side), target.side) : rubberPath(start, side, point));
+  };
+  const up = (): void => {
+    port.removeEventListener('pointermove', move);
+    port.removeEventListener('pointerup', up);
+    port.removeEventListener('pointercancel', up);
+    const linking = ctx.linking;
+    ctx.linking = null;
+    port.classList.remove('is-source');
+    ctx.canvas.classList.remove('is-linking');
+    markLinkTarget(ctx, null);
+    ctx.threads.rubber(null);
+    if (linking?.target) {
+      const changed = addLink(desk(ctx), linking.sourceId, linking.target.itemId, linking.side, linking.target.side);
+      desk(ctx).links = changed.links;
+      redrawThreads(ctx);
+      persist(ctx);
+    } else {
+      redrawThreads(ctx);
+    }
+  };
+  port.setPointerCapture(down.pointerId);
+  port.addEventListener('pointermove', move);
+  port.addEventListener('pointerup', up);
+  port.addEventListener('pointercancel', up);
+  ctx.threads.rubber(rubberPath(start, side, start));
+}
+
+function startDrag(ctx: DeskContext, stored: DeskItem, element: HTMLElement, down: PointerEvent): void {
+  const startX = finite(stored.x);
+  const startY = finite(stored.y);
+  const rotation = drawable(stored).rotation;
+  const size = shownSize(stored);
+  const isPaper = stored.kind === 'paper';
+  // the other papers do not move while this one does: their boxes are taken once
+  const candidates = isPaper
+    ? desk(ctx)
+        .items.filter((other) => other.id !== stored.id && other.kind === 'paper')
+        .map((other) => ({ ...shownBox(drawable(other)), item: other }))
+    : [];
+  let target: (typeof candidates)[number] | null = null;
+  element.setPointerCapture(down.pointerId);
+  element.classList.add('is-dragging');
+  const setTarget = (next: typeof target): void => {
+    if (next === target) return;
+    if (target) ctx.elements.get(target.item.id)?.classList.remove('is-stack-target');
+    target = next;
+    if (target) ctx.elements.get(target.item.id)?.classList.add('is-stack-target');
+  };
+  // moves come faster than frames: the item follows the latest pointer once per frame
+  let pointer: { clientX: number; clientY: number } | null = null;
+  let frame = 0;
+  const move = (event: PointerEvent): void => {
+    pointer = { clientX: event.clientX, clientY: event.clientY };
+    if (frame === 0) frame = requestAnimationFrame(follow);
+  };
+  const follow = (): void => {
+    frame = 0;
+    if (!pointer) return;
+    const x = Math.max(0, startX + pointer.clientX - down.clientX);
+    const y = Math.max(0, startY + pointer.clientY - down.clientY);
+    pointer = null;
+    if (x === stored.x && y === stored.y) return;
+    stored.x = x;
+    stored.y = y;
+    element.style.transform = `translate(${x}px, ${y}px) rotate(${rotation}deg)`;
+    resizeCanvas(ctx);
+    ctx.threads.follow(stored.id, itemMap(ctx));
+    if (isPaper) setTarget(bestStackTarget(uprightBox(x, y, size.width, size.height, rotation), candidates));
+  };
+  const up = (): void => {
+    element.removeEventListener('pointermove', move);
+    element.removeEventListener('pointerup', up);
+    element.removeEventListener('pointercancel', up);
+    cancelAnimationFrame(frame);
+    follow();
+    element.classList.remove('is-dragging');
+    const onto = target;
+    setTarget(null);
+    if (onto && isPaper && onto.item.kind === 'paper') {
+      const dragged = deskSheetIds(stored);
+      const targetIds = deskSheetIds(onto.item);
+      if (dragged.length > 0 && targetIds.length > 0) {
+        ctx.props.callbacks.onGlueSheets(dragged, targetIds);
+        return;
+      }
+    }
+    persist(ctx);
+  };
+  element.addEventListener('pointermove', move);
+  element.addEventListener('pointerup', up);
+  element.addEventListener('pointercancel', up);
+}
+
+function startPan(ctx: DeskContext, down: PointerEvent): void {
+  const { viewport } = ctx;
+  const left = viewport.scrollLeft;
+  const top = viewport.scrollTop;
+  viewport.setPointerCapture(down.pointerId);
+  viewport.classList.add('is-panning');
+  const move = (event: PointerEvent): void => {
+    viewport.scrollLeft = left - (event.clientX - down.clientX);
+    viewport.scrollTop = top - (event.clientY - down.clientY);
+  };
+  const up = (): void => {
+    viewport.classList.remove('is-panning');
+    viewport.removeEventListener('pointermove', move);
+    viewport.removeEventListener('pointerup', up);
+    viewport.removeEventListener('pointercancel', up);
+  };
+  viewport.addEventListener('pointermove', move);
+  viewport.addEventListener('pointerup', up);
+  viewport.addEventListener('pointercancel', up);
+}
+
+function onPointerDown(ctx: DeskContext, event: PointerEvent): void {
+  if (event.button !== 0) return;
+  const target = event.target as Element;
+  if (target.closest('.desk-thread')) return;
+  const element = target.closest<HTMLElement>('.desk-item');
+  const item = element ? desk(ctx).items.find((candidate) => candidate.id === element.dataset.itemId) : undefined;
+  if (!element || !item) {
+    if (target.closest('.desk-canvas') || target === ctx.viewport) {
+      if (ctx.selectedLink !== null) {
+        ctx.selectedLink = null;
+        redrawThreads(ctx);
+      }
+      event.preventDefault();
+      startPan(ctx, event);
+    }
+    return;
+  }
+  const port = target.closest<HTMLElement>('.desk-port');
+  if (port) {
+    event.preventDefault();
+    event.stopPropagation();
+    startLinking(ctx, drawable(item), port.dataset.side as DeskSide, port, event);
+    return;
+  }
+  if (target.closest('[contenteditable="true"], [contenteditable="plaintext-only"]')) return;
+  startDrag(ctx, item, element, event);
+}
+
+function onThreadClick(ctx: DeskContext, event: MouseEvent): void {
+  const group = (event.target as Element).closest<SVGGElement>('.desk-thread');
+  if (!group) return;
+  ctx.selectedLink = group.dataset.linkId ?? null;
+  redrawThreads(ctx);
+}
+
+function removeThread(ctx: DeskContext, linkId: string): void {
+  ctx.props.book.desk.links = removeLink(desk(ctx), linkId).links;
+  if (ctx.selectedLink === linkId) ctx.selectedLink = null;
+  redrawThreads(ctx);
+  persist(ctx);
+}
+
+function isTyping(target: EventTarget | null): boolean {
+  return target instanceof HTMLElement && (target.isContentEditable || target.closest('input, textarea, select') !== null);
+}
+
+function addItem(ctx: DeskContext, kind: 'paper' | 'sticker'): void {
+  const spot = findFreeSpot(desk(ctx).items.map(drawable), ctx.viewport.scrollLeft + NEW_ITEM_OFFSET, ctx.viewport.scrollTop + NEW_ITEM_OFFSET, kind);
+  const put = (item: DeskItem): void => {
+    desk(ctx).items.push(item);
+    ctx.itemsLayer.append(drawItem(ctx, item));
+    resizeCanvas(ctx);
+    redrawThreads(ctx);
+    const { width, height } = deskItemSize(item.kind);
+    const box = { x: item.x - SCROLL_MARGIN, y: item.y - SCROLL_MARGIN, width: width + 2 * SCROLL_MARGIN, height: height + 2 * SCROLL_MARGIN };
+    const view = { left: ctx.viewport.scrollLeft, top: ctx.viewport.scrollTop, width: ctx.viewport.clientWidth, height: ctx.viewport.clientHeight };
+    const to = scrollToShow(view, box);
+    ctx.viewport.scrollLeft = to.left;
+    ctx.viewport.scrollTop = to.top;
+    persist(ctx);
+  };
+  if (kind === 'sticker') return put(newSticker(spot.x, spot.y));
+  void ctx.props.callbacks.onDeskNewSheet().then((sheetId) => {
+    // a sheet that could not be made puts nothing on the desk
+    if (sheetId !== null && ctx.viewport.isConnected) put(newPaper(spot.x, spot.y, sheetId));
+  });
+}
+
+/** The desk space's view; returns what removes the listeners it installed outside itself. */
+export function renderDeskView(host: HTMLElement, props: BookScreenProps): () => void {
+  teardowns.get(host)?.();
+  teardowns.delete(host);
+
+  const view = el('div', 'desk-view');
+  const viewport = el('div', 'desk-viewport');
+  const canvas = el('div', 'desk-canvas');
+  const itemsLayer = el('div', 'desk-items');
+  const threads = threadLayer();
+  canvas.append(itemsLayer, threads.element);
+  viewport.append(canvas);
+
+  const previews = sheetPreviewLoader(
+    (id) => props.store.loadSheet(props.book.book.folderName, id),
+    (sheet) => sheetRecordText(sheet).slice(0, PREVIEW_CHARS),
+  );
+  const ctx: DeskContext = { props, viewport, canvas, itemsLayer, threads, previews, elements: new Map(), selectedLink: null, linking: null };
+
+  const foot = el('div', 'desk-foot');
+  const hint = el('p', 'desk-foot__hint');
+  hint.append(DESK_HINT_START, el('kbd', 'desk-foot__key', 'Del'), DESK_HINT_END);
+  const menu = addMenu(ADD_ITEMS, (action) => addItem(ctx, action === 'paper' ? 'paper' : 'sticker'), 'desk-foot__add');
+  foot.append(menu.element, hint);
+  view.append(viewport, foot);
+  host.append(view);
+
+  itemsLayer.append(...props.book.desk.items.map((item) => drawItem(ctx, item)));
+  resizeCanvas(ctx);
+  redrawThreads(ctx);
+  viewport.scrollLeft = 0;
+  viewport.scrollTop = 0;
+
+  viewport.addEventListener('pointerdown', (event) => onPointerDown(ctx, event));
+  threads.element.addEventListener('click', (event) => onThreadClick(ctx, event));
+  threads.element.addEventListener('contextmenu', (event) => {
+    const group = (event.target as Element).closest<SVGGElement>('.desk-thread');
+    if (!group?.dataset.linkId) return;
+    event.preventDefault();
+    event.stopPropagation();
+    removeThread(ctx, group.dataset.linkId);
+  });
+  const onKey = (event: KeyboardEvent): void => {
+    if (ctx.selectedLink === null || !host.isConnected) return;
+    if ((event.key === 'Delete' || event.key === 'Backspace') && !isTyping(event.target)) {
+      event.preventDefault();
+      removeThread(ctx, ctx.selectedLink);
+    } else if (event.key === 'Escape') {
+      // only the selection goes; the book stays open
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      ctx.selectedLink = null;
+      redrawThreads(ctx);
+    }
+  };
+  window.addEventListener('keydown', onKey, true);
+  const resize = new ResizeObserver(() => resizeCanvas(ctx));
+  resize.observe(viewport);
+
+  const teardown = (): void => {
+    window.removeEventListener('keydown', onKey, true);
+    resize.disconnect();
+    menu.destroy();
+    previews.disconnect();
+  };
+  teardowns.set(host, teardown);
+  return () => {
+    teardowns.get(host)?.();
+    teardowns.delete(host);
+  };
+}

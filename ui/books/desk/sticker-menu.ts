@@ -1,0 +1,99 @@
+// The menu of a note card: its tags, the chapter it belongs near, its colour, the "Save"
+// formats and "Move to cut". Changes apply at once and the menu stays open, so the
+// writer can set several things in one visit.
+import { STICKER_COLORS, visibleNodes, type DeskItem, type StructureNode } from '../model';
+import { appendCardFormatGroup, cardMenuItem, openCardMenu, type CardMenuPlace, type ExportFormat } from '../cards';
+
+export const UNLINKED = '\u2014 unlinked \u2014';
+
+/** Tags as typed between commas: each trimmed, empty ones dropped. */
+export function parseTags(text: string): string[] {
+  return text
+    .split(',')
+    .map((tag) => tag.trim())
+    .filter((tag) => tag !== '');
+}
+
+export interface StickerMenuActions {
+  /** After the card changed: redraw it and the threads, and report the change. */
+  changed(): void;
+  onExport(format: ExportFormat): void;
+  onCut(): void;
+}
+
+function field(labelText: string, control: HTMLElement): HTMLLabelElement {
+  const label = document.createElement('label');
+  label.className = 'sticker-menu__field';
+  const caption = document.createElement('span');
+  caption.className = 'card-menu__label';
+  caption.textContent = labelText;
+  label.append(caption, control);
+  return label;
+}
+
+export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure: readonly StructureNode[], actions: StickerMenuActions): HTMLElement {
+  return openCardMenu(place, 'Note', (menu) => {
+    menu.classList.add('sticker-menu');
+    const tags = document.createElement('input');
+    tags.type = 'text';
+    tags.className = 'sticker-menu__input';
+    tags.value = item.tags.join(', ');
+    tags.autocomplete = 'off';
+    tags.spellcheck = false;
+    tags.addEventListener('change', () => {
+      item.tags = parseTags(tags.value);
+      tags.value = item.tags.join(', ');
+      actions.changed();
+    });
+    tags.addEventListener('keydown', (event) => {
+      // Enter commits the tags; the menu keeps its own arrow keys away from the field
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        tags.dispatchEvent(new Event('change'));
+      }
+      if (event.key !== 'Escape' && event.key !== 'Tab') event.stopPropagation();
+    });
+
+    const chapter = document.createElement('select');
+    chapter.className = 'sticker-menu__select';
+    const none = new Option(UNLINKED, '');
+    chapter.append(none);
+    for (const node of visibleNodes(structure)) {
+      if (node.kind !== 'scene') continue;
+      chapter.append(new Option(node.title, node.id, false, node.id === item.nearSceneId));
+    }
+    if (!item.nearSceneId || !structure.some((node) => node.id === item.nearSceneId)) none.selected = !item.nearSceneId;
+    chapter.addEventListener('change', () => {
+      item.nearSceneId = chapter.value === '' ? null : chapter.value;
+      actions.changed();
+    });
+    chapter.addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape' && event.key !== 'Tab') event.stopPropagation();
+    });
+
+    const swatches = document.createElement('div');
+    swatches.className = 'sticker-menu__swatches';
+    swatches.setAttribute('role', 'group');
+    swatches.setAttribute('aria-label', 'Colour');
+    for (const colour of STICKER_COLORS) {
+      const swatch = document.createElement('button');
+      swatch.type = 'button';
+      swatch.className = `sticker-menu__swatch${item.color === colour ? ' is-current' : ''}`;
+      swatch.style.backgroundColor = colour;
+      swatch.dataset.color = colour;
+      swatch.setAttribute('role', 'menuitem');
+      swatch.setAttribute('aria-label', colour);
+      swatch.addEventListener('click', (event) => {
+        event.stopPropagation();
+        item.color = colour;
+        for (const other of swatches.children) other.classList.toggle('is-current', other === swatch);
+        actions.changed();
+      });
+      swatches.append(swatch);
+    }
+
+    menu.append(field('Tags', tags), field('Structure', chapter), swatches);
+    appendCardFormatGroup(menu, (format) => actions.onExport(format));
+    menu.append(cardMenuItem('Move to cut', () => actions.onCut(), 'card-menu__item--warning'));
+  });
+}

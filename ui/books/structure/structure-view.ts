@@ -1,0 +1,268 @@
+// The outline of a book: parts and chapters, each chapter with the strip of its sheets.
+// Rebuilt from the open book, the controller's focus and expanded set on every render;
+// every change the writer makes is reported through the book screen's callbacks.
+import {
+  chaptersOf,
+  deskSheetIds,
+  groupSheetsByStack,
+  sheetRecordText,
+  topLevelNodes,
+  type SheetRecord,
+  type StructureNode,
+} from '../model';
+import { addMenu, el, previewLines, sheetCard, sheetPreviewLoader, type PreviewLoader } from '../cards';
+import type { BookScreenProps, BookViewCallbacks, StructureFocus } from '../book-screen/types';
+import { showMessageBox, showPickDialog, type PickRow } from './dialogs';
+import { NODE_BLOCK, nodeSortables } from './node-drag';
+import { sheetSortables } from './sheet-drag';
+import { chapterParent, isSelectableBook, SELECT_CHAPTER_MESSAGE, targetChapter } from './targets';
+import { pendingTitles, titleField } from './title-field';
+
+export const EMPTY_STRUCTURE = 'Empty so far. Add a part or a chapter.';
+export const NO_UNSORTED_SHEETS = 'No sheets in Unsorted.';
+export const NO_DESK_SHEETS = 'No sheets on the desk.';
+
+const ADD_ITEMS = [
+  { action: 'part', label: 'Part' },
+  { action: 'chapter', label: 'Chapter' },
+  { action: 'sheet', label: 'Sheet' },
+  { action: 'unsorted', label: 'From unsorted' },
+  { action: 'desk', label: 'From the desk' },
+  { action: 'import', label: 'From a file' },
+] as const;
+
+// What the previous render of a host installed: sortable lists, menu listeners, the preview watcher.
+const teardowns = new WeakMap<HTMLElement, () => void>();
+
+
+interface ViewContext {
+  props: BookScreenProps;
+  /** The controller's set, which it keeps for the run; the chevrons open and close rows in it. */
+  expanded: Set<string>;
+  previews: PreviewLoader;
+  redraw(focus: StructureFocus): void;
+}
+
+function sheetCountLabel(count: number): string {
+  return count === 1 ? '1 sheet' : `${count} sheets`;
+}
+
+function bar(ctx: ViewContext, node: StructureNode, focus: StructureFocus, focused: boolean, extra?: HTMLElement): HTMLElement {
+  const { callbacks } = ctx.props;
+  const kind = node.kind === 'part' ? 'part' : 'scene';
+  const open = ctx.expanded.has(node.id);
+  const row = el('div', `structure-bar structure-bar--${kind}${focused ? ' is-focused' : ''}${open ? ' is-open' : ''}`);
+  const chevron = el('button', 'structure-bar__chevron');
+  chevron.type = 'button';
+  chevron.setAttribute('aria-label', 'Expand');
+  chevron.setAttribute('aria-expanded', String(open));
+  chevron.dataset.focusKey = `structure-chevron-${node.id}`;
+  chevron.addEventListener('click', (event) => {
+    event.stopPropagation();
+    if (ctx.expanded.has(node.id)) ctx.expanded.delete(node.id);
+    else ctx.expanded.add(node.id);
+    callbacks.onStructFocusChange(focus);
+    ctx.redraw(focus);
+  });
+  const handle = el('span', 'structure-bar__handle');
+  handle.setAttribute('aria-label', 'Drag');
+  handle.title = 'Drag';
+  row.append(chevron, titleField(node.id, kind, node.title, (id, title) => callbacks.onStructureTitleChange(id, title)));
+  if (extra) row.append(extra);
+  row.append(handle);
+  row.addEventListener('click', (event) => {
+    if ((event.target as Element).closest('.structure-bar__handle')) return;
+    callbacks.onStructFocusChange(focus);
+  });
+  return row;
+}
+
+function strip(ctx: ViewContext, chapter: StructureNode, open: boolean): HTMLElement {
+  const { props } = ctx;
+  const { callbacks } = props;
+  const box = el('div', `structure-strip${open ? '' : ' is-collapsed'}`);
+  box.dataset.chapterId = chapter.id;
+  box.setAttribute('aria-label', `Sheets of ${chapter.title}`);
+  if (!open) return box;
+  const ids = props.book.order.byScene[chapter.id] ?? [];
+  for (const group of groupSheetsByStack(ids, (id) => callbacks.getSheetStackId(id))) {
+    box.append(
+      sheetCard({
+        sheetIds: group.sheetIds,
+        stackId: group.kind === 'stack' ? group.stackId : null,
+        singleClass: 'structure-card',
+        stackClass: 'structure-card structure-card--stack',
+        previewClass: 'structure-card__preview',
+        loadPreview: (sheetId, preview) => ctx.previews.load(sheetId, preview),
+        callbacks: {
+          onOpenSheet: (sheetId) => callbacks.onOpenStructureSheet(sheetId, chapter.id),
+          onUnstack: (stackId, sheetIds) => callbacks.onUnstackSheets(stackId, sheetIds),
+          onCutSheets: (sheetIds) => callbacks.onCutSheets(sheetIds, 'Structure'),
+          onExportSheets: (sheetIds, format) => callbacks.onExportSheets(sheetIds, format),
+        },
+      }),
+    );
+  }
+  return box;
+}
+
+function chapterBlock(ctx: ViewContext, chapter: StructureNode, partId: string | null, focus: StructureFocus): HTMLElement {
+  const block = el('section', `${NODE_BLOCK} structure-chapter`);
+  block.dataset.nodeId = chapter.id;
+  block.dataset.kind = 'scene';
+  const open = ctx.expanded.has(chapter.id);
+  const count = (ctx.props.book.order.byScene[chapter.id] ?? []).length;
+  const counter = el('span', 'structure-bar__count', count > 0 ? sheetCountLabel(count) : '');
+  block.append(bar(ctx, chapter, { partId, chapterId: chapter.id }, focus.chapterId === chapter.id, counter), strip(ctx, chapter, open));
+  return block;
+}
+
+function partBlock(ctx: ViewContext, part: StructureNode, focus: StructureFocus): { block: HTMLElement; body: HTMLElement } {
+  const block = el('section', `${NODE_BLOCK} structure-part`);
+  block.dataset.nodeId = part.id;
+  block.dataset.kind = 'part';
+  const chapters = chaptersOf(ctx.props.book.structure, part.id);
+  const counter = el('span', 'structure-bar__count', chapters.length === 1 ? '1 chapter' : chapters.length > 0 ? `${chapters.length} chapters` : '');
+  const body = el('div', `structure-part__body${ctx.expanded.has(part.id) ? '' : ' is-collapsed'}`);
+  body.dataset.container = 'part';
+  body.dataset.partId = part.id;
+  if (ctx.expanded.has(part.id)) for (const chapter of chapters) body.append(chapterBlock(ctx, chapter, part.id, focus));
+  block.append(bar(ctx, part, { partId: part.id, chapterId: null }, focus.partId === part.id && focus.chapterId === null, counter), body);
+  return { block, body };
+}
+
+async function loadAll(props: BookScreenProps, ids: readonly string[]): Promise<Map<string, SheetRecord>> {
+  const folder = props.book.book.folderName;
+  const records = new Map<string, SheetRecord>();
+  for (const id of ids) {
+    const sheet = await props.store.loadSheet(folder, id).catch(() => null);
+    if (sheet) records.set(id, sheet);
+  }
+  return records;
+}
+
+async function pickFromUnsorted(props: BookScreenProps, chapterId: string): Promise<void> {
+  const ids = props.book.order.unsorted;
+  if (ids.length === 0) return showMessageBox(NO_UNSORTED_SHEETS);
+  // the stacks are read from the records themselves, loaded afresh
+  const records = await loadAll(props, ids);
+  const rows: PickRow[] = groupSheetsByStack(ids, (id) => records.get(id)?.stackId ?? null).map((group) => ({
+    sheetIds: group.sheetIds,
+    stack: group.kind === 'stack',
+  }));
+  showPickDialog({
+    heading: 'From unsorted',
+    note: 'Pick sheets for the chapter.',
+    rows,
+    readSheet: async (id) => records.get(id) ?? null,
+    sheetText: sheetRecordText,
+    onAdd: (sheetIds) => props.callbacks.onAssignUnsortedSheets(sheetIds, chapterId),
+  });
+}
+
+function pickFromDesk(props: BookScreenProps, chapterId: string): void {
+  const papers = props.book.desk.items.filter((item) => item.kind === 'paper' && item.sheetId);
+  if (papers.length === 0) return showMessageBox(NO_DESK_SHEETS);
+  const folder = props.book.book.folderName;
+  showPickDialog({
+    heading: 'From the desk',
+    note: 'Pick sheets for the chapter. Objects stay on the desk.',
+    rows: papers.map((item) => {
+      const sheetIds = deskSheetIds(item);
+      return { sheetIds, stack: sheetIds.length > 1 };
+    }),
+    readSheet: (id) => props.store.loadSheet(folder, id),
+    sheetText: sheetRecordText,
+    onAdd: (sheetIds) => props.callbacks.onAssignUnsortedSheets(sheetIds, chapterId),
+  });
+}
+
+function chooseAdd(props: BookScreenProps, focus: StructureFocus, action: string): void {
+  const { callbacks, book } = props;
+  if (action === 'part') return callbacks.onAddPart();
+  if (action === 'chapter') {
+    const parent = chapterParent(book.structure, focus);
+    if ('refused' in parent) return showMessageBox(parent.refused);
+    return callbacks.onAddChapter(parent.partId);
+  }
+  const chapterId = targetChapter(book.structure, focus);
+  if (action === 'import') return callbacks.onImportTextFile(chapterId);
+  if (chapterId === null) return showMessageBox(SELECT_CHAPTER_MESSAGE);
+  if (action === 'sheet') return callbacks.onAddBlankSheet(chapterId);
+  if (action === 'unsorted') return void pickFromUnsorted(props, chapterId);
+  if (action === 'desk') return pickFromDesk(props, chapterId);
+}
+
+function draw(host: HTMLElement, props: BookScreenProps, focus: StructureFocus, titleFocus: string | null): void {
+  teardowns.get(host)?.();
+  teardowns.delete(host);
+  host.querySelector(':scope > .structure-view')?.remove();
+
+  const previews = sheetPreviewLoader(
+    (id) => props.store.loadSheet(props.book.book.folderName, id),
+    (sheet) => previewLines(sheetRecordText(sheet)),
+  );
+  const ctx: ViewContext = {
+    props,
+    expanded: props.expanded as Set<string>,
+    previews,
+    redraw: (next) => draw(host, props, next, null),
+  };
+  const structure = props.book.structure;
+  const view = el('div', `structure-view${isSelectableBook(structure) ? ' is-selectable' : ''}`);
+  const menu = addMenu(ADD_ITEMS, (action) => chooseAdd(props, focus, action), 'structure-view__add');
+  const head = el('div', 'structure-view__head');
+  head.append(menu.element);
+
+  const tree = el('div', 'structure-tree');
+  tree.dataset.container = 'tree';
+  const partBodies: HTMLElement[] = [];
+  const top = topLevelNodes(structure);
+  for (const node of top) {
+    if (node.kind === 'part') {
+      const { block, body } = partBlock(ctx, node, focus);
+      partBodies.push(body);
+      tree.append(block);
+    } else {
+      tree.append(chapterBlock(ctx, node, null, focus));
+    }
+  }
+  if (top.length === 0) tree.append(el('p', 'structure-tree__empty', EMPTY_STRUCTURE));
+  view.append(head, tree);
+  host.append(view);
+
+  const destroyNodes = nodeSortables([tree, ...partBodies], structure, props.callbacks);
+  const destroySheets = sheetSortables([...tree.querySelectorAll<HTMLElement>('.structure-strip')], props.callbacks);
+  let frame = 0;
+  if (titleFocus !== null) {
+    frame = requestAnimationFrame(() => {
+      const field = view.querySelector<HTMLInputElement>(`input.structure-bar__title[data-node-id="${CSS.escape(titleFocus)}"]`);
+      field?.focus();
+      field?.select();
+    });
+  }
+  teardowns.set(host, () => {
+    cancelAnimationFrame(frame);
+    destroyNodes();
+    destroySheets();
+    menu.destroy();
+    previews.disconnect();
+  });
+}
+
+/** The structure space's view; returns what removes the lists and listeners it installed. */
+export function renderStructureView(host: HTMLElement, props: BookScreenProps): () => void {
+  draw(host, props, props.focus, props.titleFocus);
+  return () => {
+    teardowns.get(host)?.();
+    teardowns.delete(host);
+  };
+}
+
+/**
+ * Raises a title change for every part and chapter title the host shows with text in it,
+ * so that a render or leaving the book never loses a title being typed.
+ */
+export function commitPendingStructureTitles(host: ParentNode, callbacks: Pick<BookViewCallbacks, 'onStructureTitleChange'>): void {
+  for (const { nodeId, title } of pendingTitles(host)) callbacks.onStructureTitleChange(nodeId, title);
+}
