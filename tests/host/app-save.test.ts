@@ -101,6 +101,16 @@ describe('saving in the host window', () => {
     expect(readFileSync(retry, 'utf8').trim()).toBe('Lamp room');
   });
 
+  it('saves the sheet snapshot from the panel through the save dialog as a PNG picture', async () => {
+    const target = path.join(temp, 'snapshot.png');
+    answer(target);
+    await session.executeSync("document.querySelector('[data-act=\"export-png\"]').click()");
+    await waitFor(session, 'return true', () => existsSync(target) && readFileSync(target).length > 1000, 30_000);
+    const png = readFileSync(target);
+    expect(png.subarray(0, 8)).toEqual(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+    expect(await machineText(session)).toBe('Lamp room');
+  });
+
   it('moves to another workspace with "Change…" in desk settings and shows its library', async () => {
     // Ctrl+S brought the top panel in; Escape would take it away again
     if (!(await session.executeSync<boolean>("return document.querySelector('.tw-panel--top').classList.contains('is-shown')"))) await press(session, Keys.Escape);

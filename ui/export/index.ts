@@ -29,8 +29,10 @@ export {
   platformSaveTarget,
   type ExportSaver,
   type SaveOutcome,
+  type SavedFormat,
   type SaveTarget,
 } from './save';
+export { exportSheetSnapshot, SnapshotMessages } from './sheet-snapshot';
 export {
   createExportEnvironment,
   exportBook,

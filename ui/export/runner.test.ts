@@ -1,14 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { ExportMessages, type ExportFormat } from './document';
+import { ExportMessages } from './document';
 import type { LoadWriterModule } from './render';
 import { createExportEnvironment, exportBook, exportMachineSheet, exportNote, exportSheets, runExport } from './runner';
-import { createExportSaver, type SaveOutcome, type SaveTarget } from './save';
+import { createExportSaver, type SavedFormat, type SaveOutcome, type SaveTarget } from './save';
 import { memorySheets, node, openBook, sheetRecord, typedGrid } from './test-support/books';
 
 const noWriters: LoadWriterModule = async () => ({});
 
 function recordingTarget(answer: SaveOutcome = { ok: true }) {
-  const saved: Array<{ fileName: string; text: string; format: ExportFormat }> = [];
+  const saved: Array<{ fileName: string; text: string; format: SavedFormat }> = [];
   const target: SaveTarget = async (bytes, fileName, format) => {
     saved.push({ fileName, text: new TextDecoder().decode(bytes), format });
     return answer;

@@ -3,20 +3,28 @@
 // a time in the whole program: the saver's busy flag is shared by every menu.
 import { clickDownloadLink } from '../machine';
 import { currentHost, type HostInvoke } from '../storage';
-import { EXPORT_FORMATS, ExportMessages, type ExportFormat } from './document';
+import { EXPORT_FORMATS, ExportMessages, type ExportFormat, type ExportFormatInfo } from './document';
 
 export type SaveOutcome =
   | { ok: true; downloadUrl?: string }
   | { ok: false; cancelled: true }
   | { ok: false; message: string };
 
+/** What the save step can hand over: an export format, or the sheet snapshot's picture. */
+export type SavedFormat = ExportFormat | 'png';
+
+const SAVED_FORMATS: Readonly<Record<SavedFormat, ExportFormatInfo>> = {
+  ...EXPORT_FORMATS,
+  png: { extension: 'png', mimeType: 'image/png', filterName: 'PNG image' },
+};
+
 /** Hands finished bytes to the writer's disk; may throw, the saver turns that into a message. */
-export type SaveTarget = (bytes: Uint8Array, fileName: string, format: ExportFormat) => Promise<SaveOutcome>;
+export type SaveTarget = (bytes: Uint8Array, fileName: string, format: SavedFormat) => Promise<SaveOutcome>;
 
 export interface ExportSaver {
   /** True while a save step runs; menus refuse to start another one meanwhile. */
   readonly exportBusy: boolean;
-  saveExportBytes(bytes: Uint8Array, fileName: string, format: ExportFormat): Promise<SaveOutcome>;
+  saveExportBytes(bytes: Uint8Array, fileName: string, format: SavedFormat): Promise<SaveOutcome>;
 }
 
 export function createExportSaver(target: SaveTarget): ExportSaver {
@@ -57,7 +65,7 @@ export function bytesToBase64(bytes: Uint8Array): string {
 /** The desktop host: its save dialog with the format's one filter, then the file-access service. */
 export function hostSaveTarget(invoke: HostInvoke): SaveTarget {
   return async (bytes, fileName, format) => {
-    const { filterName, extension } = EXPORT_FORMATS[format];
+    const { filterName, extension } = SAVED_FORMATS[format];
     const chosen = await invoke('dialog_save', { defaultName: fileName, filters: [{ name: filterName, extensions: [extension] }] });
     if (typeof chosen !== 'string' || chosen === '') return { ok: false, cancelled: true };
     try {
@@ -76,7 +84,7 @@ export function hostSaveTarget(invoke: HostInvoke): SaveTarget {
  */
 export function downloadSaveTarget(page: Document = document): SaveTarget {
   return async (bytes, fileName, format) => {
-    const blob = new Blob([bytes as BlobPart], { type: EXPORT_FORMATS[format].mimeType });
+    const blob = new Blob([bytes as BlobPart], { type: SAVED_FORMATS[format].mimeType });
     const url = URL.createObjectURL(blob);
     clickDownloadLink(fileName, url, page);
     return { ok: true, downloadUrl: url };

@@ -203,15 +203,24 @@ export const sheetOrderShape: Shape<SheetOrder> = (value, where) => {
   return order as unknown as SheetOrder;
 };
 
+/**
+ * A field the desk model repairs when the desk opens (a missing text, a position that is
+ * not a number, a kind it does not know): checked for size when it has the type the
+ * model reads, kept as stored otherwise, so that one odd card never costs the whole desk.
+ */
+function repairable<T>(record: Record<string, unknown>, key: string, where: string, type: 'string' | 'number', shape: Shape<T>): void {
+  if (typeof record[key] === type) shape(record[key], `${where}.${key}`);
+}
+
 const deskItemShape: Shape<DeskItem> = (value, where) => {
   const item = objectAt(value, where);
   required(item, 'id', where, idAt);
-  required(item, 'kind', where, nameText);
-  required(item, 'text', where, anyText);
-  for (const key of ['x', 'y', 'rotation', 'createdAt']) optional(item, key, where, anyNumber);
-  optional(item, 'color', where, nameText);
-  optional(item, 'tags', where, (v, w) => listAt(v, w, nameText));
-  optional(item, 'nearSceneId', where, anyText, true);
+  repairable(item, 'kind', where, 'string', nameText);
+  repairable(item, 'text', where, 'string', anyText);
+  for (const key of ['x', 'y', 'rotation', 'createdAt']) repairable(item, key, where, 'number', anyNumber);
+  repairable(item, 'color', where, 'string', nameText);
+  if (Array.isArray(item.tags)) listAt(item.tags, `${where}.tags`, (v, w) => (typeof v === 'string' ? nameText(v, w) : v));
+  repairable(item, 'nearSceneId', where, 'string', anyText);
   optional(item, 'sheetId', where, idAt, true);
   optional(item, 'sheetIds', where, (v, w) => listAt(v, w, idAt));
   return item as unknown as DeskItem;

@@ -115,6 +115,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
       onSave: (scope, format) => saving?.machine.onSave(scope, format),
     },
     exportSheetText: () => saving?.exportSheetText(),
+    exportSheetPng: (charWidth, typeface) => saving?.exportSheetPng(charWidth, typeface),
   };
   const machine = await createTypewriterScreen(machineHost, hooks);
   const statusLine = createStatusLine({ tape: machine.statusLabel });

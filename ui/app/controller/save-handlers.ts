@@ -5,6 +5,7 @@
 // line, which every screen shows.
 import type { TypewriterEngine } from '../../core';
 import {
+  exportSheetSnapshot,
   ExportMessages,
   createExportEnvironment,
   exportBook,
@@ -38,6 +39,8 @@ export interface SaveHandlers {
   /** The screen Ctrl+S speaks to. */
   screenKind(): SaveScreenKind;
   exportSheetText(): void;
+  /** The sheet snapshot; only a failure is told, on the status line. */
+  exportSheetPng(charWidth: number, typeface: string): void;
   onBoundSave(format: ExportFormat): Promise<MenuResult>;
   onExportSheets(sheetIds: string[], format: ExportFormat): void;
   onExportNote(itemId: string, format: ExportFormat): void;
@@ -105,6 +108,11 @@ export function createSaveHandlers(deps: SaveHandlerDeps): SaveHandlers {
     screenKind: () => (state.screen === 'typewriter' ? 'typewriter' : state.screen === 'book' && state.space === 'bound' ? 'bound' : 'other'),
     exportSheetText: () => {
       void exportMachineSheet(env, state.openBook, deps.engine(), 'txt', machineSheetIndex());
+    },
+    exportSheetPng: (charWidth, typeface) => {
+      void exportSheetSnapshot(env.saver, deps.engine(), charWidth, typeface).then((failure) => {
+        if (failure) deps.status(failure);
+      });
     },
     onBoundSave: saveBook,
     onExportSheets: (sheetIds, format) => {

@@ -18,7 +18,7 @@ import {
   type MachineSettings,
   type RibbonColor,
 } from '../../core';
-import { MachineView, buildMachineScene, exportSheetPng, mountPlatenKnob, roundZoom, steppedZoom } from '../../machine';
+import { MachineView, buildMachineScene, mountPlatenKnob, roundZoom, steppedZoom } from '../../machine';
 import { addSaveButton, type MachineSaveHandlers } from '../../export';
 import { createDispatch } from './dispatch';
 import { blurFocusedButton, installTypewriterFocus } from './focus';
@@ -60,6 +60,8 @@ export interface TypewriterHooks {
   save: MachineSaveHandlers;
   /** "Sheet text": the sheet in the machine as a text file; its result is not shown. */
   exportSheetText(): void;
+  /** "Sheet snapshot": the sheet in the machine as "sheet.png", drawn at this char width and typeface. */
+  exportSheetPng(charWidth: number, typeface: string): void;
 }
 
 export interface TypewriterScreen {
@@ -279,7 +281,7 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     'export-menu': (_control, fromKeyboard) => exportMenu.toggle(fromKeyboard),
     'export-png': () => {
       exportMenu.hide();
-      void exportSheetPng(engine, view.charWidth, settings.typeface);
+      hooks.exportSheetPng(view.charWidth, settings.typeface);
     },
     'export-txt': () => {
       exportMenu.hide();
