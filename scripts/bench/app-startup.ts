@@ -3,7 +3,8 @@
 // 1. from starting the host to the library home shown;
 // 2. from "To the typewriter" on the "Continue typing" card to the machine taking keys,
 //    and from starting the host to that moment when the writer clicks at once;
-// 3. from a click on the folder of a 1,000-sheet book to its book screen.
+// 3. from "back" on a book screen to the library home shown;
+// 4. from a click on the folder of a 1,000-sheet book to its book screen.
 // The host is started by WebKitWebDriver on POST /session (see host-start.ts), so the
 // wall-clock time before that request is the start of the process; the page reports its
 // moments as performance marks, turned into the same clock through performance.timeOrigin.
@@ -69,6 +70,7 @@ try {
   const toLibrary: number[] = [];
   const continueToMachine: number[] = [];
   const startToMachine: number[] = [];
+  const backToLibrary: number[] = [];
   const openBig: number[] = [];
   try {
     for (let run = 0; run < RUNS; run++) {
@@ -88,8 +90,10 @@ try {
         await clickInPage(session, '.tw-back', null);
         await markAt(session, 'folioloom:book-shown');
         await session.executeSync("performance.clearMarks('folioloom:book-shown'); performance.clearMarks('folioloom:library-shown');");
-        await clickInPage(session, '.book-top__back', null);
-        await markAt(session, 'folioloom:library-shown');
+        const back = await clickInPage(session, '.book-top__back', null);
+        backToLibrary.push((await markAt(session, 'folioloom:library-shown')) - back);
+        // a render of the book screen that was still due when "back" was clicked must not count as the next book shown
+        await session.executeSync("performance.clearMarks('folioloom:book-shown');");
         const folder = await clickInPage(session, '.lib-folder', null);
         openBig.push((await markAt(session, 'folioloom:book-shown')) - folder);
       } finally {
@@ -102,6 +106,7 @@ try {
   summarise('start to library home shown', toLibrary);
   summarise('"To the typewriter" on Continue typing to the machine ready', continueToMachine);
   summarise('start to the machine ready, clicking at once', startToMachine);
+  summarise('"back" on the book screen to the library home shown', backToLibrary);
   summarise(`a ${SHEETS}-sheet book's folder clicked to its book screen`, openBig);
 } finally {
   rmSync(temp, { recursive: true, force: true });

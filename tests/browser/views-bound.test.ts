@@ -153,8 +153,11 @@ describe('bound view', () => {
     }
   });
 
-  it('reads the pages in view first, so a long book can be read before it is all in', async () => {
-    const order = await views.page.evaluate(async () => {
+  it.each([
+    ['from one read of the sheet facts', false, { count: 0, filled: 0 }],
+    ['sheet by sheet, pages in view first, when the facts cannot be read', true, { count: 40, filled: 0 }],
+  ])('reads a long book %s', async (_label, factsFail, expected) => {
+    const order = await views.page.evaluate(async (factsFail) => {
       const v = window.views;
       const store = await v.freshStore();
       const texts = Array.from({ length: 40 }, (_, i) => `sheet ${i}`);
@@ -166,6 +169,7 @@ describe('bound view', () => {
         read.push(id);
         return sheet;
       };
+      if (factsFail) store.loadSheetFacts = async () => Promise.reject(new Error('a record cannot be read'));
       const view = v.renderBoundView(open, store);
       // scroll to the middle of the book before anything is read
       const scroller = document.querySelector<HTMLElement>('.bound-view')!;
@@ -173,11 +177,18 @@ describe('bound view', () => {
       scroller.scrollTop = target.offsetTop;
       await view.filled;
       const ids = open.order.byScene[Object.keys(open.order.byScene)[0]!]!;
-      return { first: ids.indexOf(read[0]!), count: read.length, filled: document.querySelectorAll('.bound-leaf.is-waiting').length };
-    });
-    expect(order.first).toBeGreaterThanOrEqual(28);
-    expect(order.first).toBeLessThanOrEqual(31);
-    expect(order.count).toBe(40);
-    expect(order.filled).toBe(0);
+      const shown = [...document.querySelectorAll<HTMLElement>('.bound-leaf')].map((leaf) => leaf.textContent ?? '');
+      return {
+        first: read.length > 0 ? ids.indexOf(read[0]!) : null,
+        count: read.length,
+        filled: document.querySelectorAll('.bound-leaf.is-waiting').length,
+        allShown: texts.every((text) => shown.some((leaf) => leaf.includes(text))),
+      };
+    }, factsFail);
+    expect({ count: order.count, filled: order.filled, allShown: order.allShown }).toEqual({ ...expected, allShown: true });
+    if (factsFail) {
+      expect(order.first).toBeGreaterThanOrEqual(28);
+      expect(order.first).toBeLessThanOrEqual(31);
+    }
   });
 });

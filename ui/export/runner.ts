@@ -1,7 +1,7 @@
 // The export entry points the menus call. None of them throws: every outcome, good or
 // bad, comes back as a record whose message the menu shows as it is.
 import { PageGrid, sheetText, type PageGridJSON, type TypewriterEngine } from '../core';
-import { bookDisplayTitle, type DeskItem, type OpenBook, type SheetRecord } from '../books/model';
+import { bookDisplayTitle, type DeskItem, type OpenBook, type SheetOrder, type SheetRecord } from '../books/model';
 import { buildExportDocument, isEmptyResult, type ExportRequest } from './assembly';
 import { exportFileName, ExportMessages, UNTITLED, type ExportFormat } from './document';
 import { chapterSheetIds, noteOrdinal, sheetOrdinal } from './outline';
@@ -37,6 +37,11 @@ export interface MenuResult {
 /** The sheets an export reads; the library store is one. */
 export interface SheetSource {
   loadSheet(folder: string, id: string): Promise<SheetRecord | null>;
+  /**
+   * The plain texts of the book's filed sheets at once, where the source keeps them: the
+   * same text the export takes from a whole record, without reading a record per sheet.
+   */
+  loadSheetFacts?(folder: string, order: SheetOrder): Promise<ReadonlyArray<{ id: string; text: string }>>;
 }
 
 export type MachineSheet = Pick<TypewriterEngine, 'sheet' | 'leftMargin' | 'rightMargin'>;
@@ -107,11 +112,30 @@ async function guarded(run: () => Promise<ExportResult>): Promise<MenuResult> {
   }
 }
 
+/** The filed sheets' texts the source keeps at hand; none when it keeps none or cannot read them. */
+async function filedTexts(store: SheetSource, folder: string, order: SheetOrder): Promise<Map<string, string>> {
+  if (!store.loadSheetFacts) return new Map();
+  try {
+    return new Map((await store.loadSheetFacts(folder, order)).map((sheet) => [sheet.id, sheet.text]));
+  } catch {
+    // one record that cannot be read stops the whole read: each sheet is then read on its own
+    return new Map();
+  }
+}
+
+/** The texts of the given sheets: from the source's filed texts, and from their records for the rest. */
+async function sheetTextsOf(store: SheetSource, book: OpenBook, ids: readonly string[]): Promise<Map<string, string>> {
+  const folder = book.entry.folderName;
+  const known = await filedTexts(store, folder, book.order);
+  const unknown = ids.filter((id) => !known.has(id));
+  const records = await loadAllQuietly(store, folder, unknown);
+  unknown.forEach((id, i) => known.set(id, textOfRecord(records[i] ?? null)));
+  return new Map(ids.map((id) => [id, known.get(id) ?? '']));
+}
+
 export function exportBook(env: ExportEnvironment, book: OpenBook, store: SheetSource, format: ExportFormat): Promise<MenuResult> {
   return guarded(async () => {
-    const ids = chapterSheetIds(book);
-    const records = await loadAllQuietly(store, book.entry.folderName, ids);
-    const sheetTexts = new Map(ids.map((id, i) => [id, textOfRecord(records[i] ?? null)]));
+    const sheetTexts = await sheetTextsOf(store, book, chapterSheetIds(book));
     return runExport(env, { kind: 'bound', loaded: book, sheetTexts }, format);
   });
 }

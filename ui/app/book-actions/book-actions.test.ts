@@ -256,11 +256,39 @@ describe('book actions on a real workspace', () => {
     });
   });
 
-  it('builds the stack lookup from the filed sheets and the desk, leaving out missing records', async () => {
-    await addSheets({ id: 'filed', stackId: 's' }, { id: 'desk-only', stackId: 't' }, { id: 'loose' });
-    ctx.book.order.unsorted = ['filed', 'loose', 'gone'];
-    ctx.book.desk.items = [paper(0, 0, 'desk-only', 'missing-too')];
-    const lookup = await buildStackLookup(store, ctx.book);
-    expect(Object.fromEntries(lookup)).toEqual({ filed: 's', loose: null, 'desk-only': 't' });
+  describe('stack lookup', () => {
+    const sheetReads = (): string[] =>
+      ws.runner.calls.filter((call) => call.command === 'ws_read' && String(call.args.rel).includes('/sheets/')).map((call) => String(call.args.rel));
+
+    /** The book as the next opening finds it, in a store that knows nothing of it yet. */
+    async function lookupOfReopened(): Promise<Record<string, string | null>> {
+      const fresh = await LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: null });
+      const book = (await fresh.loadBook(ctx.book.book.id))!;
+      ws.runner.calls.length = 0;
+      const lookup = await buildStackLookup(fresh, book);
+      fresh.close();
+      return Object.fromEntries(lookup);
+    }
+
+    beforeEach(async () => {
+      await addSheets({ id: 'filed', stackId: 's' }, { id: 'desk-only', stackId: 't' }, { id: 'loose' }, { id: 'damaged', stackId: 's' });
+      ctx.book.order.unsorted = ['filed', 'loose', 'gone', 'damaged'];
+      ctx.book.desk.items = [paper(0, 0, 'desk-only', 'missing-too'), paper(5, 5, 'filed')];
+      await store.saveOrder(folder(), ctx.book.order, false);
+      await store.saveDesk(folder(), ctx.book.desk, false);
+      store.close();
+      await ws.backend.write(`${folder()}/.clattern/sheets/damaged.json`, '{"id":"damaged","sheet":');
+    });
+
+    it('gives the stacks of filed and desk-only sheets, leaving out missing and damaged records', async () => {
+      expect(await lookupOfReopened()).toEqual({ filed: 's', loose: null, 'desk-only': 't' });
+      expect(errors).toEqual([expect.objectContaining({ name: 'PersistError', path: `${folder()}/.clattern/sheets/damaged.json` })]);
+    });
+
+    it('reads only the desk-only sheets once the book summary is current', async () => {
+      await lookupOfReopened();
+      expect(await lookupOfReopened()).toEqual({ filed: 's', loose: null, 'desk-only': 't' });
+      expect(sheetReads()).toEqual([`${folder()}/.clattern/sheets/desk-only.json`]);
+    });
   });
 });

@@ -343,11 +343,10 @@ export async function startApplication(doc: Document = document): Promise<Contro
     }
   };
 
-  /** The book with its structure, for a card; null when it does not load. */
-  const loadForCard = async (store: LibraryStore, id: string): Promise<LoadedBook | null> => {
+  /** The book with its parts and chapters, for a card (no sheet is read); null when they do not load. */
+  const loadForCard = async (store: LibraryStore, listing: BookListing): Promise<LoadedBook | null> => {
     try {
-      const open = await store.loadBook(id);
-      return open ? { book: open.book, structure: open.structure } : null;
+      return { book: listing.book, structure: await store.loadStructure(listing.entry.folderName) };
     } catch {
       return null;
     }
@@ -383,7 +382,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
     const reading = (async () => {
       for (const listing of [...home, ...shelf]) {
         if (shown !== libraryShown || state.openBook) return false;
-        loaded.set(listing.entry.id, await loadForCard(store, listing.entry.id));
+        loaded.set(listing.entry.id, await loadForCard(store, listing));
       }
       return true;
     })();

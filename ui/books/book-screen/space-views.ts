@@ -25,12 +25,12 @@ export const SPACE_VIEWS: Record<BookSpace, SpaceView> = {
   spark: { surface: 'panel', render: (main, props) => renderTitlePage(main, props.book, props.callbacks) },
   manuscript: {
     surface: 'desk',
-    render: (main, props) => renderUnsorted(main, props.book, sheetTextLoader(props.store, props.book.book.folderName), props.callbacks),
+    render: (main, props) => renderUnsorted(main, props.book, sheetTextLoader(props.store, props.book.book.folderName, props.book.order), props.callbacks),
   },
   structure: { surface: 'desk', render: renderStructureView },
   bound: {
     surface: 'panel',
-    render: (main, props) => renderBoundView(main, props.book, sheetTextLoader(props.store, props.book.book.folderName), props.callbacks).stop,
+    render: (main, props) => renderBoundView(main, props.book, sheetTextLoader(props.store, props.book.book.folderName, props.book.order), props.callbacks).stop,
   },
   cut: { surface: 'desk', render: (main, props) => renderCut(main, props.cutList, props.callbacks) },
 };
