@@ -26,7 +26,11 @@ describe('built modules', () => {
     // The loader starts the main script by a dynamic import, which the load event does not wait for.
     await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/assets/main.js')));
     const scripts = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => p.endsWith('.js')));
-    expect(scripts.sort()).toEqual(['/assets/loader.js', '/assets/main.js']);
+    expect(scripts).toEqual(expect.arrayContaining(['/assets/loader.js', '/assets/main.js']));
+    // The writers and their libraries wait for the first export (the structure view's
+    // drag library is the interface's own and may come with the main script).
+    const exportModules = ['export-pdf', 'export-docx', 'export-epub', 'pdf-lib', 'fontkit', 'docx', 'jszip', 'pako'].map((name) => `/assets/${name}.js`);
+    expect(scripts.filter((script) => exportModules.includes(script))).toEqual([]);
   });
 
   it('PDF module embeds the Tinos font and saves a document', async () => {
