@@ -8,12 +8,13 @@
 // example an export of main, and prints both side by side), --json (figures as JSON).
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
-import { link, mkdir, writeFile } from 'node:fs/promises';
+import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import type { OpenBook, SheetRecord } from '../../ui/books/model/index';
-import { newBookRecord, newId } from '../../ui/books/model/index';
-import { encodeRecord, HostCommandBackend, LibraryStore, paginateText, trackedWrite } from '../../ui/storage/index';
+import type { OpenBook } from '../../ui/books/model/index';
+import { newId } from '../../ui/books/model/index';
+import { HostCommandBackend, LibraryStore, trackedWrite } from '../../ui/storage/index';
 import { persistOpenBook } from '../../ui/storage/test-support/persist';
+import { layOutLibrary, librarySheet } from './library-fixture';
 import { makeTempDir, removeTempDir, startWsRunner } from '../../ui/storage/test-support/ws-runner';
 
 const repo = process.env.FOLIOLOOM_REPO ?? process.cwd();
@@ -33,7 +34,6 @@ const BOOKS = option('books', 20);
 const SHEET_LINES = option('sheet-lines', 10);
 const RUNS = option('runs', 5);
 const AS_JSON = process.argv.includes('--json');
-const LINE = 'The quick brown fox jumps over the lazy dog and keeps running';
 
 interface Figure {
   name: string;
@@ -62,39 +62,9 @@ async function timed(runs: number, work: (i: number) => Promise<unknown>, before
   return times;
 }
 
-function sheetRecord(id: string, text: string): SheetRecord {
-  const now = Date.now();
-  return { id, createdAt: now, completedAt: now, sheet: paginateText(text)[0]!.toJSON() as unknown as SheetRecord['sheet'], machine: null, sceneId: null, variantOf: null, ejectedAt: now, stackId: null };
-}
-
 /** Lays a library out on disk directly: the set-up is not what is measured. */
-async function buildLibrary(root: string): Promise<string[]> {
-  const ids = Array.from({ length: SHEETS }, () => newId());
-  const text = Array.from({ length: SHEET_LINES }, () => LINE).join('\n');
-  const firstSheets = path.join(root, 'Book 1', '.clattern', 'sheets');
-  await mkdir(firstSheets, { recursive: true });
-  for (const [i, id] of ids.entries()) await writeFile(path.join(firstSheets, `${id}.json`), encodeRecord(sheetRecord(id, `${i} ${text}`)));
-  const index = { format: 5, books: [] as { id: string; folderName: string; lastOpened: number }[], lastBookId: null };
-  const bookIds: string[] = [];
-  for (let b = 1; b <= BOOKS; b++) {
-    const folder = `Book ${b}`;
-    const data = path.join(root, folder, '.clattern');
-    if (b > 1) {
-      await mkdir(path.join(data, 'sheets'), { recursive: true });
-      // the same sheets in every book, hard-linked: equal reading cost, a twentieth of the disk
-      for (const id of ids) await link(path.join(firstSheets, `${id}.json`), path.join(data, 'sheets', `${id}.json`));
-    }
-    const book = newBookRecord(folder, folder);
-    await writeFile(path.join(data, 'project.json'), encodeRecord(book));
-    await writeFile(path.join(data, 'structure.json'), '[]');
-    await writeFile(path.join(data, 'order.json'), encodeRecord({ byScene: {}, unsorted: ids }));
-    await writeFile(path.join(data, 'desk.json'), encodeRecord({ items: [], links: [] }));
-    await writeFile(path.join(data, 'journal.json'), encodeRecord({ entries: [] }));
-    index.books.push({ id: book.id, folderName: folder, lastOpened: Date.now() });
-    bookIds.push(book.id);
-  }
-  await writeFile(path.join(root, 'library.json'), encodeRecord(index));
-  return bookIds;
+function buildLibrary(root: string): Promise<string[]> {
+  return layOutLibrary(root, { books: BOOKS, sheets: SHEETS, sheetLines: SHEET_LINES });
 }
 
 /** What the book screen needs of a book: its records and the text and facts of its sheets (all records where the store has no lighter way). */
@@ -145,7 +115,7 @@ async function measure(): Promise<void> {
       summarise(
         `save one changed sheet with mirror, ${logged.toLocaleString('en')} log lines`,
         await timed(RUNS, async (i) => {
-          await store.saveSheet(folder, sheetRecord(open.order.unsorted[i]!, `changed ${i}`));
+          await store.saveSheet(folder, librarySheet(open.order.unsorted[i]!, `changed ${i}`));
           store.markDirty();
           await store.flush();
         }),
@@ -170,6 +140,7 @@ function figuresOf(tree: string): Figure[] {
   const here = path.join(repo, 'scripts', 'bench', 'storage-library.ts');
   mkdirSync(path.join(tree, 'scripts', 'bench'), { recursive: true });
   copyFileSync(here, path.join(tree, 'scripts', 'bench', 'storage-library.ts'));
+  copyFileSync(path.join(repo, 'scripts', 'bench', 'library-fixture.ts'), path.join(tree, 'scripts', 'bench', 'library-fixture.ts'));
   const args = process.argv.slice(2).filter((arg, i, all) => arg !== '--compare' && all[i - 1] !== '--compare');
   const result = spawnSync(process.execPath, ['scripts/bench/run.mjs', 'scripts/bench/storage-library.ts', ...args, '--json'], {
     cwd: tree,
