@@ -306,7 +306,8 @@ describe('settings dialog', () => {
     await page.click('[data-act="settings"]');
     await page.fill('input[name="seed"]', '');
     await page.click('dialog button:has-text("Close")');
-    expect((await storedSettings(page)).seed).toBe(0);
+    // the dialog's close event, which applies the settings, is a task of its own after the click
+    await expect.poll(async () => (await storedSettings(page)).seed).toBe(0);
     await page.mouse.move(W / 2, 300);
     await page.keyboard.type('a');
     const dx = await page.$eval('.glyph', (g) => (g as HTMLElement).style.getPropertyValue('--dx'));
