@@ -2,7 +2,7 @@
 // the docx library into the page.
 import { Document, HeadingLevel, Packer, Paragraph, TextRun } from 'docx';
 import type { ExportDocument } from './document';
-import { DOCX_FONT, docxParagraphs, type DocxParagraphSpec, type DocxStyle } from './docx-paragraphs';
+import { DOCX_FONT, docxParagraphs, type DocxParagraphPlan, type DocxStyle } from './docx-paragraphs';
 
 export { Document, Packer, Paragraph, TextRun, HeadingLevel, AlignmentType, PageBreak } from 'docx';
 
@@ -12,12 +12,12 @@ const HEADINGS: Record<DocxStyle, (typeof HeadingLevel)[keyof typeof HeadingLeve
   Heading2: HeadingLevel.HEADING_2,
 };
 
-function paragraphOf(spec: DocxParagraphSpec): Paragraph {
-  const { run } = spec;
+function paragraphOf(plan: DocxParagraphPlan): Paragraph {
+  const { run } = plan;
   const sized = run.size === undefined ? {} : { font: DOCX_FONT, size: run.size, sizeComplexScript: run.size };
   return new Paragraph({
-    ...(spec.style ? { heading: HEADINGS[spec.style] } : {}),
-    ...(spec.spacing ? { spacing: spec.spacing } : {}),
+    ...(plan.style ? { heading: HEADINGS[plan.style] } : {}),
+    ...(plan.spacing ? { spacing: plan.spacing } : {}),
     children: [new TextRun({ text: run.text, ...sized, ...(run.bold ? { bold: true } : {}) })],
   });
 }

@@ -18,7 +18,7 @@ export interface DocxSpacing {
   line?: number;
 }
 
-export interface DocxParagraphSpec {
+export interface DocxParagraphPlan {
   style?: DocxStyle;
   run: DocxRun;
   spacing?: DocxSpacing;
@@ -26,8 +26,8 @@ export interface DocxParagraphSpec {
 
 export const DOCX_FONT = 'Times New Roman';
 
-export function docxParagraphs(document: ExportDocument): DocxParagraphSpec[] {
-  const out: DocxParagraphSpec[] = [];
+export function docxParagraphs(document: ExportDocument): DocxParagraphPlan[] {
+  const out: DocxParagraphPlan[] = [];
   let tocWritten = false;
   for (const block of document.blocks) {
     switch (block.type) {

@@ -141,8 +141,8 @@ describe('DOCX paragraphs', () => {
   });
 
   it('drop the raw sheet and the control characters XML cannot carry', () => {
-    const specs = docxParagraphs(sheet([{ type: 'txt_raw', text: 'raw' }, { type: 'paragraph', text: 'bell\u0007 tab\t ok\ufffe' }]));
-    expect(specs).toEqual([{ run: { text: 'bell tab\t ok', size: 24 }, spacing: { line: 360, after: 120 } }]);
+    const plans = docxParagraphs(sheet([{ type: 'txt_raw', text: 'raw' }, { type: 'paragraph', text: 'bell\u0007 tab\t ok\ufffe' }]));
+    expect(plans).toEqual([{ run: { text: 'bell tab\t ok', size: 24 }, spacing: { line: 360, after: 120 } }]);
   });
 });
 
