@@ -3,7 +3,7 @@
 // and driven as a writer would, through keys and clicks.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { Keys, newSession, startDriver, waitFor, type Driver, type Session } from './webdriver';
+import { Keys, newSession, startDriver, waitFor as waitForScript, type Driver, type Session } from './webdriver';
 
 export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -65,7 +65,23 @@ export async function startApp(options: { dataHome: string; workspace?: string; 
   };
 }
 
-export { waitFor };
+/** What the window shows, for a failed wait to say more than "false". */
+const SCREEN_STATE = `return JSON.stringify({
+  body: document.body.className,
+  overlay: document.querySelector('.overlay-layer')?.textContent?.trim().slice(0, 300) ?? null,
+  status: document.querySelector('.status-strip')?.textContent?.trim() ?? null,
+  heading: document.querySelector('h1, h2, .book-top__title')?.textContent?.trim() ?? null,
+})`;
+
+/** The driver's wait, and on a timeout what the screen showed at the end. */
+export async function waitFor<T>(session: Session, script: string, accept?: (value: T) => boolean, timeoutMs?: number): Promise<T> {
+  try {
+    return await waitForScript<T>(session, script, accept, timeoutMs);
+  } catch (error) {
+    const screen = await session.executeSync<string>(SCREEN_STATE).catch(() => 'unreadable');
+    throw new Error(`${(error as Error).message}; the screen: ${screen}`);
+  }
+}
 
 /** Waits until an element of the selector with exactly this text is on screen, and clicks it through WebDriver. */
 export async function clickText(session: Session, selector: string, text: string): Promise<void> {
@@ -93,7 +109,9 @@ async function markAndClick(session: Session, selector: string, text: string): P
   await session.click(await session.findElement('[data-test-target]'));
 }
 
-export const onTypewriter = (session: Session) => waitFor<boolean>(session, "return document.body.classList.contains('typewriter-screen') && !!document.querySelector('.typewriter .field-scale__tick')");
+const TYPEWRITER_SHOWN = "return document.body.classList.contains('typewriter-screen') && !!document.querySelector('.typewriter .field-scale__tick')";
+
+export const onTypewriter = (session: Session) => waitFor<boolean>(session, TYPEWRITER_SHOWN);
 
 export const machineText = (session: Session) =>
   session.executeSync<string>(`
@@ -131,7 +149,21 @@ export async function createBook(session: Session, title: string): Promise<void>
 
 /** The book screen's or the continue card's "To the typewriter". */
 export async function toTypewriter(session: Session): Promise<void> {
-  await clickText(session, 'button', 'To the typewriter');
+  // The library draws its folders at once and again when every book is read; a click
+  // aimed at the button of the first drawing can land beside it in the second. A writer
+  // whose click did nothing clicks again, and so does this.
+  for (let attempt = 1; ; attempt++) {
+    await clickText(session, 'button', 'To the typewriter');
+    try {
+      await waitForScript<boolean>(session, TYPEWRITER_SHOWN, undefined, 5_000);
+      break;
+    } catch (error) {
+      const stillThere = await session.executeSync<boolean>(
+        "return [...document.querySelectorAll('button')].some((n) => n.offsetParent !== null && n.textContent.trim() === 'To the typewriter')",
+      );
+      if (!stillThere || attempt >= 3) break;
+    }
+  }
   await onTypewriter(session);
 }
 
