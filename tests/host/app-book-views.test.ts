@@ -73,10 +73,8 @@ describe('keeping a book in the host window', () => {
     // three sheets, each ejected into the chapter
     for (const text of ['First sheet', 'Second sheet', 'Third sheet']) {
       await typeSheet(session, text);
-      // carriage returns past the bottom eject the sheet into the chapter and feed a new one
-      const rows = await session.executeSync<number>("return Math.round(document.querySelector('.paper').offsetHeight / 31)");
-      const row = await session.executeSync<number>("return Math.max(...[...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => Number(g.dataset.row)))");
-      await press(session, Keys.Enter, rows - row);
+      // the panel's Eject, pressed when the last sheet may still be being filed
+      await session.executeSync("document.querySelector('.typewriter [data-act=\"eject\"]').click()");
       await waitFor(session, "return document.querySelectorAll('.paper-glyphs .glyph').length === 0");
     }
     await press(session, Keys.Escape);

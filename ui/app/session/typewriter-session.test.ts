@@ -111,6 +111,22 @@ describe('typewriter session', () => {
     expect(r.errors).toEqual([]);
   });
 
+  it('ejects the sheet fed by a running eject when Eject is pressed again before the first is filed', async () => {
+    const r = await rig();
+    await r.flows.enterTypewriter(null, 'scene', null);
+    r.type('one');
+    const firstPress = r.flows.ejectAndFeed();
+    // the fresh sheet is in the machine at once: the writer types on and presses Eject again
+    r.type('two');
+    const secondPress = r.flows.ejectAndFeed();
+    r.flows.ejectAndFeed();
+    await Promise.all([firstPress, secondPress]);
+    const filed = r.state.openBook!.order.unsorted;
+    expect(await Promise.all(filed.map(async (id) => textOf(await r.sheet(id))))).toEqual(['one', 'two']);
+    expect(sheetText(r.engine.sheet).trim()).toBe('');
+    expect(r.errors).toEqual([]);
+  });
+
   it('feeds the next sheet of a stack at row 0 and the left margin, then a fresh one in the same stack', async () => {
     const r = await rig();
     const [a, b, c] = [await storedSheet(r, 'aaa', 's'), await storedSheet(r, 'bbb', 's'), await storedSheet(r, 'ccc', 's')];

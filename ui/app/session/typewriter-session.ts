@@ -66,6 +66,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   const { state, machine } = ctx;
   const { engine } = machine;
   let ejecting = false;
+  let nextEject: Promise<void> | null = null;
   let ejectRun: Promise<void> | null = null;
 
   const dispatch = (events: readonly EngineEvent[]): void => machine.dispatchEngineEvents(events);
@@ -294,7 +295,16 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   };
 
   const ejectAndFeed = (options: { fresh?: boolean } = {}): Promise<void> => {
-    if (ejecting) return ejectRun ?? Promise.resolve();
+    if (ejecting) {
+      // The sheet fed by the running eject is typed on while the ejected one is filed: an
+      // Eject pressed now is for that sheet, and is carried out once the filing is done.
+      // Presses made meanwhile count once, as one press of the lever.
+      nextEject ??= (ejectRun ?? Promise.resolve()).then(() => {
+        nextEject = null;
+        return state.screen === 'typewriter' ? ejectAndFeed(options) : undefined;
+      });
+      return nextEject;
+    }
     const run = ejectAndFile(options);
     ejectRun = run;
     void run.finally(() => {
