@@ -89,6 +89,8 @@ try {
         await session.executeSync("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))");
         await clickInPage(session, '.tw-back', null);
         await markAt(session, 'folioloom:book-shown');
+        // the writer reads the book screen a moment before going back: what leaving the machine saves is done by then
+        await sleep(1500);
         await session.executeSync("performance.clearMarks('folioloom:book-shown'); performance.clearMarks('folioloom:library-shown');");
         const back = await clickInPage(session, '.book-top__back', null);
         backToLibrary.push((await markAt(session, 'folioloom:library-shown')) - back);

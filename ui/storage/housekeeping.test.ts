@@ -84,6 +84,28 @@ describe('housekeeping files', () => {
     expect(Object.keys(JSON.parse(await ws.disk('Book/.clattern/checksums.json')).files)).toEqual(checksummed.map(sheet));
   });
 
+  it.each([
+    ['given the text it already has', 'again', ['json']],
+    ['moved to the trash in between', 'trash', ['json', 'trash', 'json']],
+    ['after a write of another text failed', 'failed', ['json', 'json']],
+  ])('a record file %s', async (_label, between, logged) => {
+    let failing = false;
+    const backend: StorageBackend = Object.create(ws.backend, {
+      write: { value: (path: string, text: string) => (failing && path === order ? Promise.reject(new Error('disk full')) : ws.backend.write(path, text)) },
+    });
+    await trackedWrite(backend, 'Book', order, '{"a":1}', 'json');
+    if (between === 'trash') await moveToTrash(backend, 'Book', order);
+    if (between === 'failed') {
+      failing = true;
+      await expect(trackedWrite(backend, 'Book', order, '{"a":2}', 'json')).rejects.toThrow('disk full');
+      failing = false;
+    }
+    await trackedWrite(backend, 'Book', order, '{"a":1}', 'json');
+    expect(await ws.disk(order)).toBe('{"a":1}');
+    const log = (await ws.disk('Book/.clattern/history/ops.jsonl')).trim().split('\n').map((line) => JSON.parse(line).kind);
+    expect(log).toEqual(logged);
+  });
+
   it('keeps the checksum of the text that is on disk when one file is written twice at once', async () => {
     await Promise.all([trackedWrite(ws.backend, 'Book', order, '"first"', 'json'), trackedWrite(ws.backend, 'Book', order, '"second"', 'json')]);
     expect((await readChecksums(ws.backend, 'Book')).files[order]).toBe(await contentHash(await ws.disk(order)));

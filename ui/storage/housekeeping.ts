@@ -72,6 +72,8 @@ interface WrittenHousekeeping {
   /** Whether the log ends with a whole line; unknown until read or appended to. */
   opsLogEndsCleanly?: boolean;
   checksums?: ChecksumIndex;
+  /** The hash of the text each record file was last given by a whole tracked write here. */
+  records?: Map<string, string>;
 }
 
 const written = new WeakMap<StorageBackend, Map<string, WrittenHousekeeping>>();
@@ -94,6 +96,11 @@ function writtenFor(backend: StorageBackend, book: string): WrittenHousekeeping 
 export function forgetHousekeeping(backend: StorageBackend, book?: string): void {
   if (book === undefined) written.delete(backend);
   else written.get(backend)?.delete(book);
+}
+
+/** A record file changed here other than by a tracked write: its next tracked write is made whatever it holds. */
+export function forgetWrittenText(backend: StorageBackend, book: string, path: string): void {
+  written.get(backend)?.get(book)?.records?.delete(path);
 }
 
 function freshChecksums(): ChecksumIndex {
@@ -179,10 +186,17 @@ export function appendOp(backend: StorageBackend, book: string, record: OpRecord
  */
 export function trackedWrite(backend: StorageBackend, book: string, path: string, text: string, kind: 'json' | 'sheet'): Promise<string> {
   return withBookLock(backend, book, async () => {
-    await backend.write(path, text);
     const sha256 = await contentHash(text);
+    const records = (writtenFor(backend, book).records ??= new Map());
+    // Every save writes the book's records whole, most of them as they were: a text this
+    // very backend has already written to the file, index and log included, is not
+    // written again. A write that fails half-way leaves the file unknown until written whole.
+    if (records.get(path) === sha256) return sha256;
+    records.delete(path);
+    await backend.write(path, text);
     await setChecksumNow(backend, book, path, sha256);
     await appendOpNow(backend, book, { at: Date.now(), kind, path, sha256 });
+    records.set(path, sha256);
     return sha256;
   });
 }
@@ -253,6 +267,7 @@ async function moveToTrashNow(backend: StorageBackend, book: string, path: strin
   let stamp = Date.now();
   while (await backend.exists(`${trash}/${trashName(path, stamp)}`)) stamp++;
   await backend.write(`${trash}/${trashName(path, stamp)}`, text);
+  forgetWrittenText(backend, book, path);
   await backend.remove(path);
   await appendOpNow(backend, book, { at: Date.now(), kind: 'trash', path });
 }

@@ -1,6 +1,6 @@
 import type { StorageBackend } from './backend';
 import { RECORD_SHAPES, twRel } from './book-files';
-import { moveToTrash } from './housekeeping';
+import { forgetWrittenText, moveToTrash } from './housekeeping';
 import { DataFiles, RecordFiles } from './layout';
 import { isSoundRecord } from './record-files';
 import { cutEntryShape, objectAt, sheetRecordShape, type Shape } from './record-shapes';
@@ -64,6 +64,7 @@ export async function settleLeftovers(fs: StorageBackend, book: string): Promise
       }
       if (restore) {
         if (current !== null) await moveToTrash(fs, book, path);
+        forgetWrittenText(fs, book, path);
         await fs.write(path, copy);
         if (await fs.exists(copyPath)) await fs.remove(copyPath);
         restored.push(path);

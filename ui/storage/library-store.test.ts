@@ -232,9 +232,12 @@ describe('LibraryStore on a real workspace', () => {
   });
 
   it('reports a book whose record cannot be read and leaves it out of the listing', async () => {
-    const store = await open();
-    const a = await store.createBook('A');
+    const first = await open();
+    const a = await first.createBook('A');
+    first.close();
+    // damaged while no program held the workspace: the next start reads it
     await ws.backend.write('A/.clattern/project.json', '{broken');
+    const store = await open();
     expect(await store.listForHome()).toEqual([]);
     expect(errors).toHaveLength(1);
     expect(errors[0]).toMatchObject({ name: 'PersistError', path: 'A/.clattern/project.json', message: 'file is corrupt and is not valid JSON' });

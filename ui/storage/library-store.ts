@@ -131,6 +131,7 @@ export class LibraryStore {
   /** Stops the timers and the focus handler; the controller calls it when it drops the store. */
   close(): void {
     this.autosave.close();
+    this.bookRecords.clear();
     this.cache.clear();
     this.mirrored.clear();
     forgetHousekeeping(this.fs);
@@ -142,9 +143,21 @@ export class LibraryStore {
    * its folder moves, and when files are copied in without the store's own writes.
    */
   private forgetBook(folder: string): void {
+    this.bookRecords.delete(folder);
     this.cache.forget(folder);
     this.mirrored.delete(folder);
     forgetHousekeeping(this.fs, folder);
+  }
+
+  /**
+   * Each book's own record as last read or written here, so that drawing the library
+   * again reads no file: the workspace is this program's alone while it holds the lock,
+   * and opening a book reads everything from disk anyway.
+   */
+  private readonly bookRecords = new Map<string, BookRecord>();
+
+  private rememberBook(book: BookRecord): void {
+    this.bookRecords.set(book.folderName, structuredClone(book));
   }
 
   private serial<T>(key: string, operation: () => Promise<T>): Promise<T> {
@@ -191,17 +204,24 @@ export class LibraryStore {
     if (!entry) return null;
     try {
       const folder = entry.folderName;
+      // what this store last wrote is known without waiting for the book's queue (a
+      // book just left may still have its mirror being written)
+      const known = this.bookRecords.get(folder);
+      if (known) return structuredClone(known);
       return await this.serial(folder, async () => {
         await this.maybeMigrateBookNow(folder);
+        let book: BookRecord | null;
         try {
-          return await readProject(this.fs, folder);
+          book = await readProject(this.fs, folder);
         } catch (damage) {
           // a book record cut off by a crash may have its whole copy beside it; the book
           // must show in the library to be opened at all
           if ((await settleLeftovers(this.fs, folder)).length === 0) throw damage;
           this.onError(`${folder}${UNFINISHED_SAVE}`);
-          return readProject(this.fs, folder);
+          book = await readProject(this.fs, folder);
         }
+        if (book) this.rememberBook(book);
+        return book;
       });
     } catch (failure) {
       this.onError(failure);
@@ -221,6 +241,7 @@ export class LibraryStore {
       const restored = await settleLeftovers(this.fs, folder);
       const book = await readProject(this.fs, folder);
       if (!book) return null;
+      this.rememberBook(book);
       const structure = await readStructure(this.files, folder);
       let order = await readOrder(this.files, folder);
       const notes = await loadNotes(this.fs, folder);
@@ -262,6 +283,7 @@ export class LibraryStore {
         this.forgetBook(folder);
         await ensureBookDirs(this.fs, folder);
         await this.writeJson(twRel(folder, RecordFiles.project), book);
+        this.rememberBook(book);
         await this.writeJson(twRel(folder, RecordFiles.structure), []);
         await this.writeJson(twRel(folder, RecordFiles.order), emptyOrder());
         await this.writeJson(twRel(folder, RecordFiles.desk), emptyDesk());
@@ -313,7 +335,9 @@ export class LibraryStore {
 
   private async saveBookNow(book: BookRecord, mirror: boolean): Promise<void> {
     book.updatedAt = Date.now();
+    this.bookRecords.delete(book.folderName);
     await this.writeJson(twRel(book.folderName, RecordFiles.project), book);
+    this.rememberBook(book);
     const entry = this.entryOf(book.id);
     if (entry) {
       entry.folderName = book.folderName;

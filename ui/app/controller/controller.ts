@@ -449,7 +449,15 @@ export async function startApplication(doc: Document = document): Promise<Contro
     performance.mark(MARKS.book);
   };
 
-  const saveOpenBook = async (): Promise<void> => {
+  /** Mirrors of books the writer has left, still being written; a close waits for them. */
+  const mirrorsOfLeftBooks = new Set<Promise<void>>();
+
+  /**
+   * Saves the open book, records first. A book being left (`leaving`) has its Markdown
+   * mirror written after the next screen shows: the records are the truth and are on disk
+   * by then, the mirror follows in the book's own queue, and a failure is reported as any.
+   */
+  const saveOpenBook = async (leaving = false): Promise<void> => {
     const store = state.store;
     const open = state.openBook;
     if (!store || !open) return;
@@ -458,8 +466,10 @@ export async function startApplication(doc: Document = document): Promise<Contro
     await saveBookRecords(store);
     // the library shows the counts of the book just left: they are brought up to date with it
     await store.refreshBookStats(open.book, open.order);
-    await store.writeMirrors(open.book.folderName);
-    status(SAVED);
+    const mirror = store.writeMirrors(open.book.folderName).then(() => status(SAVED));
+    if (!leaving) return mirror;
+    const tracked: Promise<void> = mirror.catch(reportFailure).finally(() => mirrorsOfLeftBooks.delete(tracked));
+    mirrorsOfLeftBooks.add(tracked);
   };
 
   const openBook = async (bookId: string, target: OpenTarget = 'book', space: BookSpace = state.space): Promise<void> => {
@@ -468,7 +478,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
       store = await ensureStore();
       if (state.openBook) {
         await flows.endSession();
-        await saveOpenBook();
+        await saveOpenBook(true);
         state.session = null;
       }
     } catch (failure) {
@@ -534,7 +544,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
     if (state.screen !== 'book') return;
     try {
       await flows.endSession();
-      await saveOpenBook();
+      await saveOpenBook(true);
     } catch (failure) {
       // the book stays open and in memory; the writer sees why and can try again
       reportFailure(failure);
@@ -612,6 +622,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
     if (!store) return true;
     try {
       await saveOpenBook();
+      await Promise.all(mirrorsOfLeftBooks);
       await store.flush();
       await lock?.release();
       return true;
