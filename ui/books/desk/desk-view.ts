@@ -306,6 +306,7 @@ function startDrag(ctx: DeskContext, stored: DeskItem, element: HTMLElement, dow
   let target: (typeof candidates)[number] | null = null;
   element.setPointerCapture(down.pointerId);
   element.classList.add('is-dragging');
+  ctx.threads.lift(stored.id);
   const setTarget = (next: typeof target): void => {
     if (next === target) return;
     if (target) ctx.elements.get(target.item.id)?.classList.remove('is-stack-target');
@@ -339,6 +340,7 @@ function startDrag(ctx: DeskContext, stored: DeskItem, element: HTMLElement, dow
     element.removeEventListener('pointercancel', up);
     cancelAnimationFrame(frame);
     follow();
+    ctx.threads.settle();
     element.classList.remove('is-dragging');
     const onto = target;
     setTarget(null);

@@ -1,7 +1,12 @@
-// The red threads between desk items: one vector layer over the items, letting the
+// The red threads between desk items: a vector layer over the items, letting the
 // pointer through except on the threads themselves. Each thread is four strokes of the
 // same curve: a wide invisible one that catches the pointer, a shadow, the thread and a
 // fine dashed highlight that gives it a twist.
+//
+// A hundred threads are costly to paint again, and a thread that changes its curve makes
+// the browser paint again everything of its layer around it. So the threads that move
+// (those of a dragged item, and the one being drawn) are lifted into a second layer of
+// their own for the while, and the still ones are not painted again at every frame.
 import type { DeskItem, DeskLink, DeskSide } from '../model';
 import { linkPath, portPoint, type Point } from './geometry';
 
@@ -14,7 +19,7 @@ function svg<K extends keyof SVGElementTagNameMap>(tag: K, className: string): S
 }
 
 export interface ThreadLayer {
-  readonly element: SVGSVGElement;
+  readonly element: HTMLElement;
   setSize(width: number, height: number): void;
   /** Draws every link whose two items are on the desk, marking the selected one. */
   drawAll(links: readonly DeskLink[], items: ReadonlyMap<string, DeskItem>, selectedId: string | null): void;
@@ -22,17 +27,26 @@ export interface ThreadLayer {
   follow(itemId: string, items: ReadonlyMap<string, DeskItem>): void;
   /** The thread being drawn, from a port to the pointer or to a target port; null removes it. */
   rubber(path: string | null): void;
+  /** Lifts the threads of an item about to move into the moving layer; `settle` puts them back. */
+  lift(itemId: string): void;
+  settle(): void;
 }
 
 export function threadLayer(): ThreadLayer {
-  const element = svg('svg', 'desk-threads');
+  const element = document.createElement('div');
+  element.className = 'desk-threads-layer';
   element.setAttribute('aria-hidden', 'true');
+  const still = svg('svg', 'desk-threads');
+  const moving = svg('svg', 'desk-threads desk-threads--moving');
   const threads = svg('g', 'desk-threads__all');
+  const lifted = svg('g', 'desk-threads__lifted');
   const rubberPath = svg('path', 'desk-thread__rubber');
   rubberPath.style.display = 'none';
-  element.append(threads, rubberPath);
+  still.append(threads);
+  moving.append(lifted, rubberPath);
+  element.append(still, moving);
   // the curves of every drawn thread, by link, and the links of every item
-  let drawn = new Map<string, { link: DeskLink; paths: SVGPathElement[] }>();
+  let drawn = new Map<string, { link: DeskLink; group: SVGGElement; paths: SVGPathElement[] }>();
   let byItem = new Map<string, string[]>();
 
   const curve = (link: DeskLink, items: ReadonlyMap<string, DeskItem>): string | null => {
@@ -46,8 +60,12 @@ export function threadLayer(): ThreadLayer {
   return {
     element,
     setSize(width, height) {
-      element.setAttribute('width', String(width));
-      element.setAttribute('height', String(height));
+      // called at every frame of a drag: an unchanged size is not set again
+      if (still.getAttribute('width') === String(width) && still.getAttribute('height') === String(height)) return;
+      for (const layer of [still, moving]) {
+        layer.setAttribute('width', String(width));
+        layer.setAttribute('height', String(height));
+      }
     },
     drawAll(links, items, selectedId) {
       drawn = new Map();
@@ -65,10 +83,12 @@ export function threadLayer(): ThreadLayer {
         });
         group.append(...paths);
         groups.push(group);
-        drawn.set(link.id, { link, paths });
+        drawn.set(link.id, { link, group, paths });
         for (const id of [link.fromId, link.toId]) byItem.set(id, [...(byItem.get(id) ?? []), link.id]);
       }
       threads.replaceChildren(...groups);
+      lifted.replaceChildren();
+      moving.classList.remove('is-moving');
     },
     follow(itemId, items) {
       for (const linkId of byItem.get(itemId) ?? []) {
@@ -81,6 +101,18 @@ export function threadLayer(): ThreadLayer {
     rubber(path) {
       rubberPath.style.display = path === null ? 'none' : '';
       if (path !== null) rubberPath.setAttribute('d', path);
+      moving.classList.toggle('is-moving', path !== null || lifted.childElementCount > 0);
+    },
+    lift(itemId) {
+      for (const linkId of byItem.get(itemId) ?? []) {
+        const group = drawn.get(linkId)?.group;
+        if (group) lifted.append(group);
+      }
+      moving.classList.toggle('is-moving', lifted.childElementCount > 0);
+    },
+    settle() {
+      if (lifted.childElementCount > 0) threads.append(...lifted.children);
+      moving.classList.toggle('is-moving', rubberPath.style.display !== 'none');
     },
   };
 }
