@@ -9,13 +9,14 @@
 // 3,000 characters (filled through the machine's own key handling with wider margins in live
 // mode, without spaces so that each is a glyph, leaving four empty lines in the middle to type on), and the floor: the same window
 // with the machine taken away and a page that only appends a span per key. The program's PSS
-// (all its processes) is read with the full sheet in the machine.
+// (all its processes) is read with the full sheet in the machine, in a book of 1,000 sheets.
 //
 // Run: xvfb-run -a -s '-screen 0 1600x1000x24' node scripts/bench/run.mjs scripts/bench/host-typing.ts [keys per phase, default 150] [--binary=<other build of folioloom>]
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { memoryOf } from './host-process';
+import { layOutLibrary } from './library-fixture';
 import { X11Display, screenPng } from './host-x11';
 import { Keys, hostBinary, newSession, startDriver, waitFor, type KeyAction, type Session } from '../../tests/host/webdriver';
 
@@ -185,8 +186,13 @@ if (!process.env.DISPLAY) {
 }
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-typing-bench-'));
+// The writer's book holds 1,000 sheets; "Continue typing" on the library brings it to the machine.
+const workspace = path.join(temp, 'workspace');
+const [bookId] = await layOutLibrary(workspace, { books: 1, sheets: 1000, sheetLines: 10, summaries: true });
+const indexFile = path.join(workspace, 'library.json');
+writeFileSync(indexFile, JSON.stringify({ ...JSON.parse(readFileSync(indexFile, 'utf8')), lastBookId: bookId }, null, 2));
 const driver = await startDriver({
-  env: { FOLIOLOOM_CI: '1', FOLIOLOOM_CI_WORKSPACE: path.join(temp, 'workspace'), XDG_DATA_HOME: path.join(temp, 'data') },
+  env: { FOLIOLOOM_CI: '1', FOLIOLOOM_CI_WORKSPACE: workspace, XDG_DATA_HOME: path.join(temp, 'data') },
 });
 try {
   const session = await newSession(driver, { binary: BINARY });
@@ -195,6 +201,7 @@ try {
     await session.executeSync(`localStorage.setItem('clattern.settings.v1', ${JSON.stringify(JSON.stringify(SETTINGS))}); location.reload();`);
     await sleep(500);
     await session.waitForDocument(30_000);
+    await waitFor(session, `const go = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'To the typewriter'); go?.click(); return !!go;`, Boolean, 60_000);
     await machineReady(session);
     await session.executeSync(INSTRUMENT);
     await sleep(1000);

@@ -1,10 +1,13 @@
 // A library laid out on disk directly, for the benchmarks: books of typed sheets in the
 // workspace layout, written without the store (the set-up is not what is measured).
+import { createHash } from 'node:crypto';
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import type { SheetRecord } from '../../ui/books/model/index';
 import { newBookRecord, newId } from '../../ui/books/model/index';
-import { encodeRecord, paginateText } from '../../ui/storage/index';
+import { DataFiles, encodeRecord, paginateText } from '../../ui/storage/index';
+import { encodeCompact } from '../../ui/storage/json-encoding';
+import { sheetFacts } from '../../ui/storage/mirror-format';
 
 export const LIBRARY_LINE = 'The quick brown fox jumps over the lazy dog and keeps running';
 
@@ -18,6 +21,8 @@ export interface LibraryShape {
   /** Sheets in Unsorted of every book. */
   sheets: number;
   sheetLines: number;
+  /** Whether every book has its sheet summary, as one the program has opened before does. */
+  summaries?: boolean;
 }
 
 /** Lays the library out under root and returns the book ids, in the index's order ("Book 1" first). */
@@ -26,7 +31,13 @@ export async function layOutLibrary(root: string, shape: LibraryShape): Promise<
   const text = Array.from({ length: shape.sheetLines }, () => LIBRARY_LINE).join('\n');
   const firstSheets = path.join(root, 'Book 1', '.clattern', 'sheets');
   await mkdir(firstSheets, { recursive: true });
-  for (const [i, id] of ids.entries()) await writeFile(path.join(firstSheets, `${id}.json`), encodeRecord(librarySheet(id, `${i} ${text}`)));
+  const summary: Record<string, object> = {};
+  for (const [i, id] of ids.entries()) {
+    const record = librarySheet(id, `${i} ${text}`);
+    const file = encodeRecord(record);
+    await writeFile(path.join(firstSheets, `${id}.json`), file);
+    if (shape.summaries) summary[id] = { ...sheetFacts(record), sha256: createHash('sha256').update(file, 'utf8').digest('hex') };
+  }
   const index = { format: 5, books: [] as { id: string; folderName: string; lastOpened: number }[], lastBookId: null as string | null };
   const bookIds: string[] = [];
   for (let b = 1; b <= shape.books; b++) {
@@ -43,6 +54,7 @@ export async function layOutLibrary(root: string, shape: LibraryShape): Promise<
     await writeFile(path.join(data, 'order.json'), encodeRecord({ byScene: {}, unsorted: ids }));
     await writeFile(path.join(data, 'desk.json'), encodeRecord({ items: [], links: [] }));
     await writeFile(path.join(data, 'journal.json'), encodeRecord({ entries: [] }));
+    if (shape.summaries) await writeFile(path.join(data, DataFiles.sheetSummary), encodeCompact({ format: 1, sheets: summary }));
     index.books.push({ id: book.id, folderName: folder, lastOpened: Date.now() });
     bookIds.push(book.id);
   }

@@ -51,6 +51,9 @@ try {
 
 /** Moves the mouse 240 times from `from` (pressed when `press`) and records the handlers' times and the frame intervals. */
 async function dragFrames(page: Page, from: { x: number; y: number }, press: boolean): Promise<{ handlers: number[]; frames: number[] }> {
+  // the pointer rests on the item first, as a hand does before it takes it
+  await page.mouse.move(from.x, from.y);
+  await page.waitForTimeout(300);
   await page.evaluate(() => {
     const record = { handlers: [] as number[], frames: [] as number[], running: true, started: 0 };
     Object.assign(window, { dragRecord: record });
@@ -64,7 +67,6 @@ async function dragFrames(page: Page, from: { x: number; y: number }, press: boo
     };
     requestAnimationFrame(frame);
   });
-  await page.mouse.move(from.x, from.y);
   if (press) await page.mouse.down();
   for (let i = 1; i <= 240; i++) await page.mouse.move(from.x + i * 4, from.y + i * 2);
   if (press) await page.mouse.up();

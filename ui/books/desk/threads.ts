@@ -88,7 +88,6 @@ export function threadLayer(): ThreadLayer {
       }
       threads.replaceChildren(...groups);
       lifted.replaceChildren();
-      moving.classList.remove('is-moving');
     },
     follow(itemId, items) {
       for (const linkId of byItem.get(itemId) ?? []) {
@@ -101,18 +100,15 @@ export function threadLayer(): ThreadLayer {
     rubber(path) {
       rubberPath.style.display = path === null ? 'none' : '';
       if (path !== null) rubberPath.setAttribute('d', path);
-      moving.classList.toggle('is-moving', path !== null || lifted.childElementCount > 0);
     },
     lift(itemId) {
       for (const linkId of byItem.get(itemId) ?? []) {
         const group = drawn.get(linkId)?.group;
         if (group) lifted.append(group);
       }
-      moving.classList.toggle('is-moving', lifted.childElementCount > 0);
     },
     settle() {
       if (lifted.childElementCount > 0) threads.append(...lifted.children);
-      moving.classList.toggle('is-moving', rubberPath.style.display !== 'none');
     },
   };
 }
