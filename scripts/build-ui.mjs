@@ -102,7 +102,11 @@ async function concatStyles() {
   if (!existsSync(dir)) throw new Error('assets/styles is missing');
   const files = (await readdir(dir)).filter((f) => f.endsWith('.css')).sort();
   const { grainStyles } = await import(path.join(root, 'scripts/assets/grain.mjs'));
-  const parts = [`/* the desk's and the paper's grain (scripts/assets/grain.mjs) */\n${grainStyles()}`];
+  const { paperShadowStyles } = await import(path.join(root, 'scripts/assets/paper-shadow.mjs'));
+  const parts = [
+    `/* the desk's and the paper's grain (scripts/assets/grain.mjs) */\n${grainStyles()}`,
+    `/* the paper's shadow (scripts/assets/paper-shadow.mjs) */\n${paperShadowStyles()}`,
+  ];
   for (const f of files) parts.push(`/* ${f} */\n${await readFile(path.join(dir, f), 'utf8')}`);
   await writeFile(path.join(outAssets, 'style.css'), parts.join('\n'));
 }
