@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { LibraryStore } from '../../storage';
 import { typedSheet } from '../../storage/test-support/sample-book';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
-import { sheetTextLoader } from './index';
+import { sheetTextLoader, type SheetSource } from './index';
 
 describe('the sheet texts of a book view', () => {
   const ws = useTestWorkspace();
@@ -26,10 +26,20 @@ describe('the sheet texts of a book view', () => {
 
     const fresh = await LibraryStore.openWith(ws.backend, () => undefined, { focusTarget: null });
     ws.runner.calls.length = 0;
-    const load = sheetTextLoader(fresh, 'Book', book.order);
+    const load = sheetTextLoader(fresh, 'Book', book.order, { factsWaitMs: 60_000 });
     const texts = await Promise.all(['two', 'one', 'desk', 'gone'].map(async (id) => (await load(id))?.trim() ?? null));
     fresh.close();
     expect(texts).toEqual(['words of two', 'words of one', 'words of desk', null]);
     expect(sheetReads()).toEqual(['Book/.clattern/sheets/desk.json']);
+  });
+
+  it('reads a page from its own record while the facts of a book without a summary are still being read', async () => {
+    const store = await LibraryStore.openWith(ws.backend, () => undefined, { focusTarget: null });
+    await store.createBook('Book');
+    await store.saveSheet('Book', typedSheet('one', 'words of one'));
+    const slowFacts: SheetSource = { loadSheetFacts: () => new Promise(() => undefined), loadSheet: (folder, id) => store.loadSheet(folder, id) };
+    const load = sheetTextLoader(slowFacts, 'Book', { byScene: {}, unsorted: ['one'] }, { factsWaitMs: 10 });
+    expect((await load('one'))?.trim()).toBe('words of one');
+    store.close();
   });
 });
