@@ -28,7 +28,8 @@ xvfb-run -a -s '-screen 0 1600x1000x24' npx vitest run --reporter=default --repo
   --outputFile.json=build/test-results/vitest.json
 counts=$(node -e '
   const r = JSON.parse(require("fs").readFileSync("build/test-results/vitest.json", "utf8"));
-  const failedSuites = r.testResults.filter((s) => s.status === "failed" && s.assertionResults.length === 0).length;
+  // a file whose tests all passed can still fail (a hook that threw): it counts as one failure
+  const failedSuites = r.testResults.filter((s) => s.status === "failed" && !s.assertionResults.some((a) => a.status === "failed")).length;
   console.log(r.numPassedTests, r.numFailedTests + failedSuites);
 ' 2>/dev/null) || counts="0 1"
 read -r vp vf <<<"$counts"

@@ -61,6 +61,10 @@ export async function startApp(options: { dataHome: string; workspace?: string; 
     async stop() {
       await session.delete().catch(() => {});
       await driver.stop();
+      // The window saves what is due as it closes (up to its 5 s bound): its folders are
+      // not removed under it while it writes.
+      for (let waited = 0; isRunning(pid) && waited < 8000; waited += 100) await sleep(100);
+      if (isRunning(pid)) process.kill(pid, 'SIGKILL');
     },
   };
 }
