@@ -218,9 +218,11 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
         ctx.book.order = moveSheetsToChapter(order, moving, chapterId, beforeId);
         expandChapter(chapterId);
         state.focus = { ...state.focus, chapterId };
-        await ctx.store.saveOrder(ctx.book.book.folderName, ctx.book.order, false);
-        ctx.store.markDirty();
+        // Drawn before the save: a drawing that came after a slow write would replace the
+        // cards under a drag the writer has begun meanwhile, and the drop would be lost.
         await render();
+        ctx.store.markDirty();
+        await ctx.store.saveOrder(ctx.book.book.folderName, ctx.book.order, false);
       }),
     onOpenStructureSheet: (sheetId, chapterId) =>
       void ctl.session.enterTypewriter(chapterId, 'scene', sheetId, { fromChapter: true }).catch((failure) => ctl.reportFailure(failure)),
@@ -240,9 +242,10 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
     onStructureChange: (nodes) =>
       change(async (ctx) => {
         ctx.book.structure = normalizeStructure(nodes);
+        // drawn before the save, as a moved sheet is
+        await render();
         ctx.store.markDirty();
         await ctx.store.saveStructure(ctx.book.book.folderName, ctx.book.structure, false);
-        await render();
       }),
     onUnsortedAddSheet: () =>
       change(async (ctx) => {
