@@ -161,7 +161,7 @@ export async function toTypewriter(session: Session): Promise<void> {
     try {
       await waitForScript<boolean>(session, TYPEWRITER_SHOWN, undefined, 5_000);
       break;
-    } catch (error) {
+    } catch {
       const stillThere = await session.executeSync<boolean>(
         "return [...document.querySelectorAll('button')].some((n) => n.offsetParent !== null && n.textContent.trim() === 'To the typewriter')",
       );

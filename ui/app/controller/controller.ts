@@ -32,7 +32,7 @@ import { createTypewriterScreen, type TypewriterHooks } from '../typewriter/type
 import { openWebsite as openWebsiteUrl } from '../url-opener';
 import { openAboutOverlay } from '../dialogs/about';
 import { openDeskSettingsOverlay } from '../dialogs/desk-settings';
-import { installSaveShortcut } from '../../export';
+import { boundSaveMenu, installSaveShortcut } from '../../export';
 import { createBookCallbacks } from './book-callbacks';
 import { createSaveHandlers, type SaveHandlers } from './save-handlers';
 import type { Controller, OpenTarget } from './controller-api';
@@ -125,6 +125,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
   const state = initialState(root);
   saving = createSaveHandlers({ state, engine: () => machine.engine, status: (text) => status(text) });
   const saveHandlers = saving;
+  const boundMenu = boundSaveMenu(saveHandlers.bound.exportBusy);
 
   const reported = new WeakSet<object>();
   let lock: WorkspaceLock | null = null;
@@ -442,6 +443,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
       cutList: state.cutList,
       store,
       callbacks: bookCallbacks,
+      boundSaveMenu: boundMenu,
       focus: state.focus,
       expanded: state.expanded,
       titleFocus,

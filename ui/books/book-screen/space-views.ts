@@ -30,7 +30,7 @@ export const SPACE_VIEWS: Record<BookSpace, SpaceView> = {
   structure: { surface: 'desk', render: renderStructureView },
   bound: {
     surface: 'panel',
-    render: (main, props) => renderBoundView(main, props.book, sheetTextLoader(props.store, props.book.book.folderName, props.book.order), props.callbacks).stop,
+    render: (main, props) => renderBoundView(main, props.book, sheetTextLoader(props.store, props.book.book.folderName, props.book.order), props.callbacks, props.boundSaveMenu).stop,
   },
   cut: { surface: 'desk', render: (main, props) => renderCut(main, props.cutList, props.callbacks) },
 };

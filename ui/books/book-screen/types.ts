@@ -1,5 +1,6 @@
 import type { CutEntry, CutOrigin, OpenBook, StructureNode } from '../model';
 import type { LibraryStore } from '../../storage';
+import type { BoundSaveMenu } from '../bound';
 import type { ExportFormat } from '../cards';
 
 /** The seven spaces of an open book, as the rail lists them. */
@@ -69,6 +70,8 @@ export interface BookScreenProps {
   /** For reading sheets and records only; every change goes through the callbacks. */
   store: LibraryStore;
   callbacks: BookViewCallbacks;
+  /** The bound view's "Save" and its menu, from the program's save menus. */
+  boundSaveMenu: BoundSaveMenu;
   focus: StructureFocus;
   expanded: ReadonlySet<string>;
   /** A structure node whose title field takes the focus after this render; consumed by it. */

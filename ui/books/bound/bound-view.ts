@@ -4,10 +4,19 @@ import { el, replaceViewCleanup } from '../elements';
 import type { SheetTextLoader } from '../sheet-text';
 import { emptyBoundPage, fillBoundPage } from './bound-page';
 import { fillPages, type PageFilling, type PageSlot } from './bound-filling';
-import { boundSaveButton, closeBoundSaveMenu, type BoundSaveHandler } from './bound-save-menu';
+import type { ExportFormat } from '../cards';
 
 export interface BoundViewCallbacks {
-  onBoundSave: BoundSaveHandler;
+  onBoundSave(format: ExportFormat): unknown;
+}
+
+/**
+ * The "Save" button and its menu of formats. The program's save menus live with the
+ * exports, which the book views may not reach: the screen is handed them.
+ */
+export interface BoundSaveMenu {
+  addButton(container: HTMLElement, onSave: (format: ExportFormat) => unknown): void;
+  close(): void;
 }
 
 export interface BoundView {
@@ -76,11 +85,11 @@ function layOutBody(body: HTMLElement, open: OpenBook, chapters: readonly Outlin
 }
 
 /** The book read as a bound volume: cover, contents, and every sheet of the outline as a page. */
-export function renderBoundView(host: HTMLElement, open: OpenBook, load: SheetTextLoader, callbacks: BoundViewCallbacks): BoundView {
-  closeBoundSaveMenu();
+export function renderBoundView(host: HTMLElement, open: OpenBook, load: SheetTextLoader, callbacks: BoundViewCallbacks, saveMenu: BoundSaveMenu): BoundView {
+  saveMenu.close();
   const scroller = el('div', 'bound-view');
   const toolbar = el('div', 'bound-toolbar');
-  toolbar.append(boundSaveButton((format) => callbacks.onBoundSave(format)));
+  saveMenu.addButton(toolbar, (format) => callbacks.onBoundSave(format));
   const volume = el('div', 'bound-volume');
   const body = el('div', 'bound-body');
   const chapters = outlineChapters(open);
@@ -108,7 +117,7 @@ export function renderBoundView(host: HTMLElement, open: OpenBook, load: SheetTe
   }
   const stop = () => {
     filling?.stop();
-    closeBoundSaveMenu();
+    saveMenu.close();
   };
   replaceViewCleanup(host, stop);
   return { filled: filling?.done ?? Promise.resolve(), stop };

@@ -3,6 +3,7 @@ export { radioGroup, type RadioGroup, type RadioOption } from './radio-group';
 export {
   addBoundSaveButton,
   addSaveButton,
+  boundSaveMenu,
   closeSaveMenu,
   isSaveMenuOpen,
   openBoundSaveMenu,

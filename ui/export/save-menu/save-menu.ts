@@ -263,6 +263,17 @@ export function addSaveButton(container: HTMLElement, handlers: MachineSaveHandl
   return button;
 }
 
+/**
+ * The bound view's "Save" button and menu as the view places them: the view hands over
+ * its own save, the program its guard against a second export.
+ */
+export function boundSaveMenu(exportBusy: () => boolean): {
+  addButton(container: HTMLElement, onSave: (format: ExportFormat) => Answer): HTMLButtonElement;
+  close(): void;
+} {
+  return { addButton: (container, onSave) => addBoundSaveButton(container, { exportBusy, onSave }), close: closeSaveMenu };
+}
+
 /** The bound view's "Save". */
 export function addBoundSaveButton(container: HTMLElement, handlers: BoundSaveHandlers): HTMLButtonElement {
   const button = saveButton('bound-save');
