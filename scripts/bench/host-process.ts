@@ -26,22 +26,44 @@ export function processTree(root: number): number[] {
   return tree;
 }
 
-/** PSS and threads summed over the tree; without the root itself when it is only a launcher (the WebDriver server). */
-export function memoryOf(root: number, includeRoot = true): { pssMiB: number; processes: number; threads: number } {
-  let pssKiB = 0;
-  let threads = 0;
-  let processes = 0;
+export interface ProcessMemory {
+  name: string;
+  pssMiB: number;
+  threads: number;
+}
+
+/** Each process of the tree with its PSS; without the root itself when it is only a launcher (the WebDriver server). */
+export function memoryByProcess(root: number, includeRoot = true): ProcessMemory[] {
+  const list: ProcessMemory[] = [];
   for (const pid of processTree(root)) {
     if (pid === root && !includeRoot) continue;
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
       const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      pssKiB += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-      threads += Number(/^Threads:\s+(\d+)/m.exec(status)?.[1] ?? 0);
-      processes++;
+      list.push({
+        name: /^Name:\s+(\S+)/m.exec(status)?.[1] ?? String(pid),
+        pssMiB: Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0) / 1024,
+        threads: Number(/^Threads:\s+(\d+)/m.exec(status)?.[1] ?? 0),
+      });
     } catch {
       // The process ended while we looked.
     }
   }
-  return { pssMiB: pssKiB / 1024, processes, threads };
+  return list;
+}
+
+/** PSS and threads summed over the tree, as `memoryByProcess` reads them. */
+export function memoryOf(root: number, includeRoot = true): { pssMiB: number; processes: number; threads: number } {
+  const list = memoryByProcess(root, includeRoot);
+  return {
+    pssMiB: list.reduce((sum, p) => sum + p.pssMiB, 0),
+    processes: list.length,
+    threads: list.reduce((sum, p) => sum + p.threads, 0),
+  };
+}
+
+/** "name 12 MiB, …" for a line of a report. */
+export function describeMemory(list: ProcessMemory[]): string {
+  const total = list.reduce((sum, p) => sum + p.pssMiB, 0);
+  return `${total.toFixed(0)} MiB (${list.map((p) => `${p.name} ${p.pssMiB.toFixed(0)}`).join(', ')})`;
 }

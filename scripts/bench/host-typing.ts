@@ -15,7 +15,7 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { memoryOf } from './host-process';
+import { describeMemory, memoryByProcess, memoryOf } from './host-process';
 import { layOutLibrary } from './library-fixture';
 import { X11Display, screenPng } from './host-x11';
 import { Keys, hostBinary, newSession, startDriver, waitFor, type KeyAction, type Session } from '../../tests/host/webdriver';
@@ -205,6 +205,12 @@ try {
     await machineReady(session);
     await session.executeSync(INSTRUMENT);
     await sleep(1000);
+    // The program's memory at each step, process by process: what the full sheet adds, and what stays after a pause.
+    const stages: string[] = [];
+    const stage = (name: string): void => {
+      if (driver.process.pid) stages.push(`${name}: ${describeMemory(memoryByProcess(driver.process.pid, false))}`);
+    };
+    stage('machine shown');
 
     const perLine = SETTINGS.rightMargin - SETTINGS.leftMargin;
     const empty = await typePhase(session, perLine);
@@ -213,10 +219,14 @@ try {
     await sleep(500);
     const filled = await fillSheet(session);
     await sleep(1000);
+    stage('sheet filled');
     await picture(session, 'host-typing-full-before.png');
     const full = await typePhase(session, perLine);
     await picture(session, 'host-typing-full-after.png');
     const memory = driver.process.pid ? memoryOf(driver.process.pid, false) : null;
+    stage('after typing on it');
+    await sleep(15_000);
+    stage('15 s later');
     await emptyPage(session);
     await sleep(500);
     const floor = await typePhase(session, perLine);
@@ -226,6 +236,7 @@ try {
     summarise(`sheet of ${filled} characters`, full);
     summarise('floor (a span per key)', floor);
     if (memory) console.log(`memory with the full sheet in the machine: PSS ${memory.pssMiB.toFixed(0)} MiB over ${memory.processes} processes and ${memory.threads} threads`);
+    for (const line of stages) console.log(`  PSS ${line}`);
   } finally {
     await session.delete().catch(() => {});
   }

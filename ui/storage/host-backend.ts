@@ -11,7 +11,7 @@ const listEntryShape: Shape<ListEntry> = (value, where) => {
 };
 
 /** A host answer of the wrong shape fails as clearly as a damaged file, naming the path asked about. */
-function answer<T>(command: string, path: string, value: unknown, shape: Shape<T>): T {
+export function hostAnswer<T>(command: string, path: string, value: unknown, shape: Shape<T>): T {
   try {
     return shape(value, `the answer to ${command}`);
   } catch (failure) {
@@ -30,7 +30,7 @@ export class HostCommandBackend implements StorageBackend {
   ) {}
 
   async read(path: string): Promise<string> {
-    return answer('ws_read', path, await this.invoke('ws_read', { root: this.root, rel: path }), textAt);
+    return hostAnswer('ws_read', path, await this.invoke('ws_read', { root: this.root, rel: path }), textAt);
   }
 
   async write(path: string, text: string): Promise<void> {
@@ -45,11 +45,11 @@ export class HostCommandBackend implements StorageBackend {
   }
 
   async list(path: string): Promise<ListEntry[]> {
-    return answer('ws_list', path, await this.invoke('ws_list', { root: this.root, rel: path }), (value, where) => listAt(value, where, listEntryShape));
+    return hostAnswer('ws_list', path, await this.invoke('ws_list', { root: this.root, rel: path }), (value, where) => listAt(value, where, listEntryShape));
   }
 
   async exists(path: string): Promise<boolean> {
-    return answer('ws_exists', path, await this.invoke('ws_exists', { root: this.root, rel: path }), booleanAt);
+    return hostAnswer('ws_exists', path, await this.invoke('ws_exists', { root: this.root, rel: path }), booleanAt);
   }
 
   async mkdir(path: string): Promise<void> {

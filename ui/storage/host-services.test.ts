@@ -86,6 +86,13 @@ describe('host services around the workspace', () => {
     expect(await openTextFile(hostWith(ws.runner.invoke, ws.root, null).host)).toBeNull();
   });
 
+  it('takes no settings path or picked text from a host answer of the wrong shape', async () => {
+    const odd: HostInvoke = async (command) => (command === 'dialog_open' ? '/home/me/notes.md' : { path: '/x' });
+    expect(await readWorkspaceSettings(odd)).toBeNull();
+    await expect(writeWorkspaceSettings({ rootPath: 'x' }, odd)).rejects.toMatchObject({ name: 'PersistError', path: 'workspace.json' });
+    await expect(openTextFile(odd)).rejects.toMatchObject({ name: 'PersistError', path: '/home/me/notes.md', message: 'the host answered ws_read_external with something unexpected' });
+  });
+
   it('opens the host backend for a root inside the host', async () => {
     const backend = await openStorageBackend(ws.root, ws.runner.invoke);
     expect(backend).toBeInstanceOf(HostCommandBackend);

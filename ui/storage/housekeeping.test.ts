@@ -111,12 +111,13 @@ describe('housekeeping files', () => {
     expect((await readChecksums(ws.backend, 'Book')).files[order]).toBe(await contentHash(await ws.disk(order)));
   });
 
+  // A marker left behind is always an interrupted save; it stays only while a record disagrees with its checksum.
   it.each([
-    ['a file changed after its checksum was recorded', 'changed', true, true],
-    ['a file without checksum entry', 'untracked', false, false],
-    ['a missing file', 'missing', false, false],
-    ['a file that matches its checksum', 'matching', false, false],
-  ])('detectUnfinishedSave with %s', async (_label, state, expected, markerStays) => {
+    ['a file changed after its checksum was recorded', 'changed', true],
+    ['a file without checksum entry', 'untracked', false],
+    ['a missing file', 'missing', false],
+    ['a file that matches its checksum', 'matching', false],
+  ])('detectUnfinishedSave with %s', async (_label, state, markerStays) => {
     await trackedWrite(ws.backend, 'Book', order, '{"a":1}', 'json');
     let named = order;
     if (state === 'changed') await ws.backend.write(order, '{"a":2}');
@@ -126,9 +127,9 @@ describe('housekeeping files', () => {
     }
     if (state === 'missing') named = 'Book/.clattern/journal.json';
     await markPending(ws.backend, 'Book', [named]);
-    expect(await detectUnfinishedSave(ws.backend, 'Book')).toBe(expected);
+    expect(await detectUnfinishedSave(ws.backend, 'Book')).toBe(true);
     expect(await ws.backend.exists('Book/.clattern/pending.json')).toBe(markerStays);
-    expect(await detectUnfinishedSave(ws.backend, 'Book')).toBe(expected);
+    expect(await detectUnfinishedSave(ws.backend, 'Book')).toBe(markerStays);
   });
 
   it('detectUnfinishedSave without a marker is false', async () => {

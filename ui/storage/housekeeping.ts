@@ -213,6 +213,12 @@ export function clearPending(backend: StorageBackend, book: string): Promise<voi
   });
 }
 
+/**
+ * Whether the last save of the book was cut off: its marker is still there. A marker whose
+ * records all match their checksums is told once and then removed, since the save may have
+ * been cut off before it wrote anything, and then the changes it carried are not on disk; a
+ * marker with a record that does not match stays until a save completes.
+ */
 export function detectUnfinishedSave(backend: StorageBackend, book: string): Promise<boolean> {
   return withBookLock(backend, book, async () => {
     const pendingPath = dataPath(book, DataFiles.pending);
@@ -229,7 +235,7 @@ export function detectUnfinishedSave(backend: StorageBackend, book: string): Pro
       if ((await contentHash(await backend.read(path))) !== recorded) return true;
     }
     await backend.remove(pendingPath);
-    return false;
+    return true;
   });
 }
 

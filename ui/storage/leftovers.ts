@@ -1,7 +1,7 @@
 import type { StorageBackend } from './backend';
 import { RECORD_SHAPES, twRel } from './book-files';
-import { forgetWrittenText, moveToTrash } from './housekeeping';
-import { DataFiles, RecordFiles } from './layout';
+import { forgetWrittenText, listFilesRecursive, moveToTrash } from './housekeeping';
+import { DATA_FOLDER, DataFiles, RecordFiles, TRASH_FOLDER, bookRel, dataPath } from './layout';
 import { isSoundRecord } from './record-files';
 import { cutEntryShape, objectAt, sheetRecordShape, type Shape } from './record-shapes';
 
@@ -73,5 +73,32 @@ export async function settleLeftovers(fs: StorageBackend, book: string): Promise
       }
     }
   }
+  await trashStrayCopies(fs, book);
   return restored;
+}
+
+/**
+ * Copies left beside the Markdown mirror, the revisions and the conflicts: the mirror is
+ * written again from the records, and a revision or conflict cut off before it was renamed
+ * was never relied on. They go to the trash, where their text stays.
+ */
+async function trashStrayCopies(fs: StorageBackend, book: string): Promise<void> {
+  const copies: string[] = [];
+  for (const entry of await fs.list(book)) {
+    const path = bookRel(book, entry.name);
+    if (entry.is_dir && entry.name !== DATA_FOLDER && entry.name !== TRASH_FOLDER) copies.push(...(await listFilesRecursive(fs, path)));
+    else if (!entry.is_dir) copies.push(path);
+  }
+  const mirrorCopies = copies.filter((path) => leftoverTarget(baseName(path))?.endsWith('.md'));
+  const recordCopies: string[] = [];
+  for (const folder of [DataFiles.revisions, DataFiles.conflicts]) {
+    for (const path of await listFilesRecursive(fs, dataPath(book, folder))) {
+      if (leftoverTarget(baseName(path))?.endsWith('.json')) recordCopies.push(path);
+    }
+  }
+  for (const path of [...mirrorCopies, ...recordCopies]) await moveToTrash(fs, book, path);
+}
+
+function baseName(path: string): string {
+  return path.slice(path.lastIndexOf('/') + 1);
 }

@@ -35,19 +35,21 @@ async function keepCopy(fs: StorageBackend, text: string): Promise<string> {
   return path;
 }
 
-/** A temporary copy left beside library.json by a write that was cut off takes its place when it alone is sound. */
-async function settleLeftover(fs: StorageBackend): Promise<void> {
-  const copyPath = `${LIBRARY_FILE}.tmp`;
-  if (leftoverTarget(copyPath) !== LIBRARY_FILE || !(await fs.exists(copyPath))) return;
-  const copy = await fs.read(copyPath);
-  const current = (await fs.exists(LIBRARY_FILE)) ? await fs.read(LIBRARY_FILE) : null;
-  if (isSoundRecord(copy, libraryIndexShape) && (current === null || !isSoundRecord(current, libraryIndexShape))) {
-    if (current !== null) await keepCopy(fs, current);
-    await fs.write(LIBRARY_FILE, copy);
-  } else {
-    await keepCopy(fs, copy);
+/** Temporary copies left beside library.json by writes that were cut off: one takes its place when it alone is sound. */
+async function settleLeftovers(fs: StorageBackend): Promise<void> {
+  for (const entry of await fs.list('')) {
+    if (entry.is_dir || leftoverTarget(entry.name) !== LIBRARY_FILE) continue;
+    const copyPath = entry.name;
+    const copy = await fs.read(copyPath);
+    const current = (await fs.exists(LIBRARY_FILE)) ? await fs.read(LIBRARY_FILE) : null;
+    if (isSoundRecord(copy, libraryIndexShape) && (current === null || !isSoundRecord(current, libraryIndexShape))) {
+      if (current !== null) await keepCopy(fs, current);
+      await fs.write(LIBRARY_FILE, copy);
+    } else {
+      await keepCopy(fs, copy);
+    }
+    if (await fs.exists(copyPath)) await fs.remove(copyPath);
   }
-  if (await fs.exists(copyPath)) await fs.remove(copyPath);
 }
 
 /**
@@ -57,7 +59,7 @@ async function settleLeftover(fs: StorageBackend): Promise<void> {
  * next index save writes the index without them.
  */
 export async function readLibraryIndex(fs: StorageBackend, report: (problem: unknown) => void): Promise<LibraryIndex | null> {
-  await settleLeftover(fs);
+  await settleLeftovers(fs);
   if (!(await fs.exists(LIBRARY_FILE))) return null;
   const text = await readText(fs, LIBRARY_FILE);
   let index: LibraryIndex;

@@ -331,6 +331,38 @@ describe('LibraryStore on a real workspace', () => {
     expect(trash.some((name) => name.endsWith('desk.json.tmp'))).toBe(true);
   });
 
+  it('settles copies named as the host names them beside the index, the mirror, the revisions and the records', async () => {
+    const store = await open();
+    const book = await store.createBook('Copies');
+    store.close();
+    const index = await ws.disk('library.json');
+    await ws.backend.write('library.json', index.slice(0, 10));
+    await ws.backend.write('library.json.ab12cd34.tmp', index);
+    await ws.backend.write('library.json.zz99yy88.tmp', '{"format": 5, "bo');
+    const strays = ['Copies/README.md.ab12cd34.tmp', 'Copies/Рукопись/00 Не разобранное/01 1a2b3c4d.md.0a1b2c3d.tmp', 'Copies/.clattern/revisions/s1/r1.json.9f8e7d6c.tmp'];
+    for (const path of strays) {
+      await ws.backend.mkdir(path.slice(0, path.lastIndexOf('/')));
+      await ws.backend.write(path, 'a copy cut off');
+    }
+    // a file of the writer's own that only looks like a copy stays where it is
+    await ws.backend.write('Copies/plan.tmp', 'mine');
+    const desk = await ws.disk('Copies/.clattern/desk.json');
+    await ws.backend.write('Copies/.clattern/desk.json', desk.slice(0, 5));
+    await ws.backend.write('Copies/.clattern/desk.json.1a2b3c4d.tmp', desk);
+    errors.length = 0;
+    const again = await open();
+    expect(await ws.disk('library.json')).toBe(index);
+    expect((await ws.names('')).filter((name) => name.endsWith('.tmp'))).toEqual([]);
+    expect((await ws.names('_Архив')).filter((name) => name.startsWith('library.json-'))).toHaveLength(2);
+    await again.loadBook(book.id);
+    expect(errors).toContain('Copies: unfinished save — check .clattern/checksums.json and history/ops.jsonl');
+    expect(await ws.disk('Copies/.clattern/desk.json')).toBe(desk);
+    for (const path of strays) expect(await ws.backend.exists(path)).toBe(false);
+    expect(await ws.disk('Copies/plan.tmp')).toBe('mine');
+    const trash = await ws.names('Copies/Корзина');
+    expect(trash.filter((name) => name.endsWith('.tmp'))).toHaveLength(strays.length);
+  });
+
   it('keeps every line of an operations log whose last line was cut off, and appends after it', async () => {
     const store = await open();
     await store.createBook('Logged');

@@ -16,7 +16,8 @@ import {
   type PickedText,
 } from './fs-access';
 import { currentHost, type HostInvoke } from './host-bridge';
-import { HostCommandBackend } from './host-backend';
+import { HostCommandBackend, hostAnswer } from './host-backend';
+import { textAt } from './record-shapes';
 import { persistError } from './persist-error';
 
 export const DEV_SERVER_ADDRESS = 'http://localhost:4173';
@@ -85,7 +86,7 @@ export async function openTextFile(host: HostInvoke | null = currentHost()): Pro
       await host('dialog_open', { title: 'Open a text file', filters: [{ name: 'Text', extensions: ['txt', 'md'] }] }),
     );
     if (path === null) return null;
-    return { name: fileNameOfPath(path), contents: (await host('ws_read_external', { src: path })) as string };
+    return { name: fileNameOfPath(path), contents: hostAnswer('ws_read_external', path, await host('ws_read_external', { src: path }), textAt) };
   }
   if (hasFilePicker()) return pickTextFileWithPicker();
   return pickTextFileWithInput();

@@ -1,6 +1,8 @@
 import { browserLocalStorage, type KeyValueStore } from './browser-storage';
 import { currentHost, type HostInvoke } from './host-bridge';
+import { hostAnswer } from './host-backend';
 import { persistError } from './persist-error';
+import { textAt } from './record-shapes';
 
 export interface WorkspaceSettings {
   rootPath: string;
@@ -30,7 +32,7 @@ export async function readWorkspaceSettings(
 ): Promise<WorkspaceSettings | null> {
   if (host) {
     try {
-      const dir = (await host('app_data_dir', {})) as string;
+      const dir = hostAnswer('app_data_dir', WORKSPACE_SETTINGS_FILE, await host('app_data_dir', {}), textAt);
       await host('fs_mkdir', { path: dir });
       const file = joinPath(dir, WORKSPACE_SETTINGS_FILE);
       if (!(await host('fs_exists', { path: file }))) return null;
@@ -52,7 +54,7 @@ export async function writeWorkspaceSettings(
   if (host) {
     let file = WORKSPACE_SETTINGS_FILE;
     try {
-      const dir = (await host('app_data_dir', {})) as string;
+      const dir = hostAnswer('app_data_dir', WORKSPACE_SETTINGS_FILE, await host('app_data_dir', {}), textAt);
       file = joinPath(dir, WORKSPACE_SETTINGS_FILE);
       await host('fs_mkdir', { path: dir });
       await host('fs_write_text', { path: file, contents: text });

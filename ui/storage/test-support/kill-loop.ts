@@ -4,7 +4,6 @@
 // last one saved, or the one being saved when the kill came), and the next save succeeds.
 import { build } from 'esbuild';
 import { spawn } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -86,25 +85,9 @@ function runAndKill(child: string, root: string, bookId: string, seed: number, d
   });
 }
 
-const sha256 = (text: string) => createHash('sha256').update(text, 'utf8').digest('hex');
-
-/** Whether the files on disk show an interrupted save that the next opening has to report. */
+/** Whether the files on disk show an interrupted save that the next opening has to report: its marker is left. */
 async function interruptedOnDisk(root: string, folder: string): Promise<boolean> {
-  const data = path.join(root, folder, '.clattern');
-  const pending = await readFile(path.join(data, 'pending.json'), 'utf8').catch(() => null);
-  if (pending === null) return false;
-  try {
-    const marker = JSON.parse(pending) as { paths: string[] };
-    const checksums = JSON.parse(await readFile(path.join(data, 'checksums.json'), 'utf8')) as { files: Record<string, string> };
-    for (const rel of marker.paths) {
-      const recorded = checksums.files[rel];
-      const text = await readFile(path.join(root, rel), 'utf8').catch(() => null);
-      if (recorded !== undefined && text !== null && sha256(text) !== recorded) return true;
-    }
-    return false;
-  } catch {
-    return true;
-  }
+  return (await readFile(path.join(root, folder, '.clattern', 'pending.json'), 'utf8').catch(() => null)) !== null;
 }
 
 export async function killLoop(kills: number, options: { seed?: number; maxDelayMs?: number; log?: (line: string) => void } = {}): Promise<KillLoopResult> {
