@@ -54,6 +54,7 @@ class WorkspaceCommands : public ::testing::Test {
 protected:
     TempFolder temp;
     fs::path root = fs::canonical(temp.path()) / "workspace";
+    void SetUp() override { fs::create_directories(root); }
     Json at(const std::string& rel) const { return Json{{"root", root.string()}, {"rel", rel}}; }
     Json writing(const std::string& rel, const std::string& contents) const {
         return Json{{"root", root.string()}, {"rel", rel}, {"contents", contents}};
@@ -122,7 +123,7 @@ TEST(WorkspaceRoot, IsUsedThroughItsLinksAndReportsTheSystemErrorWhenItCannotBeC
 
     writeBytes(temp / "file", "x");
     try {
-        ws::openWorkspaceRoot((temp / "file" / "root").string());
+        ws::openWorkspaceRoot((temp / "file" / "root").string(), ws::MissingRoot::create);
         ADD_FAILURE() << "opened";
     } catch (const ws::WorkspaceError& error) {
         EXPECT_STREQ(error.what(), "Not a directory (os error 20)");
@@ -140,9 +141,19 @@ TEST(TemporaryName, IsFreshBesideTheTargetAndFitsAFileName) {
     EXPECT_EQ(temporary.size() % 2, (std::string(".k3x9a0qz.tmp").size()) % 2) << "cut inside a character";
 }
 
-TEST_F(WorkspaceCommands, MissingRootIsCreatedOnDemand) {
+TEST_F(WorkspaceCommands, OnlyMakingTheWorkspaceCreatesAMissingRoot) {
     const fs::path nested = root / "deep" / "er";
-    EXPECT_EQ(runOk("ws_exists", Json{{"root", nested.string()}, {"rel", ""}}), Json(true));
+    const Json atNested{{"root", nested.string()}, {"rel", "Книга/a.md"}};
+    // A root gone from under the program is told, never quietly made again.
+    for (const char* command : {"ws_exists", "ws_read", "ws_list"}) {
+        EXPECT_EQ(runError(command, Json{{"root", nested.string()}, {"rel", ""}}), "workspace folder not found") << command;
+    }
+    EXPECT_EQ(runError("ws_write", Json{{"root", nested.string()}, {"rel", "a.md"}, {"contents", "x"}}), "workspace folder not found");
+    EXPECT_EQ(runError("ws_mkdir", atNested), "workspace folder not found");
+    EXPECT_FALSE(fs::exists(root / "deep"));
+    writeBytes(root / "file", "a file where the folder was");
+    EXPECT_EQ(runError("ws_mkdir", Json{{"root", (root / "file").string()}, {"rel", ""}}), "workspace folder not found");
+    EXPECT_EQ(runOk("ws_mkdir", Json{{"root", nested.string()}, {"rel", ""}}), Json(nullptr));
     EXPECT_TRUE(fs::is_directory(nested));
     EXPECT_EQ(runOk("ws_exists", at("nothing")), Json(false));
 }

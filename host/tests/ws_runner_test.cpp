@@ -39,6 +39,7 @@ RunResult runRunner(const std::string& arguments, const std::string& input, cons
 TEST(WsRunner, AnswersOneLinePerCommandAndExitsZero) {
     TempFolder temp;
     const std::string root = (temp / "ws").string();
+    fs::create_directories(root);
     const Json write{{"root", root}, {"rel", "Рукопись/1.md"}, {"contents", "текст\n"}};
     const RunResult written = runRunner("ws_write", write.dump(), temp);
     EXPECT_EQ(written.out, "{\"ok\":true,\"value\":null}\n");
@@ -58,6 +59,7 @@ TEST(WsRunner, AnswersOneLinePerCommandAndExitsZero) {
 TEST(WsRunner, ServesRequestsLineByLineUntilTheEnd) {
     TempFolder temp;
     const std::string root = (temp / "ws").string();
+    fs::create_directories(root);
     std::string requests;
     requests += Json{{"command", "ws_write"}, {"args", {{"root", root}, {"rel", "a.md"}, {"contents", "A"}}}}.dump() + "\n";
     requests += Json{{"command", "ws_read"}, {"args", {{"root", root}, {"rel", "a.md"}}}}.dump() + "\n";

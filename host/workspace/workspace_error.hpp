@@ -31,6 +31,8 @@ inline constexpr const char* kTemporaryWriteDidNotRoundTrip = "temporary write d
 inline constexpr const char* kInvalidUtf8 = "stream did not contain valid UTF-8";
 inline constexpr const char* kIncompleteWrite = "failed to write whole buffer";
 inline constexpr const char* kCannotRemoveRoot = "cannot remove root";
+// The workspace folder is gone (deleted, moved, or its drive unplugged) after it was made.
+inline constexpr const char* kWorkspaceMissing = "workspace folder not found";
 
 // "No such file or directory (os error 2)": the operating system's message
 // with its number, so that a writer's bug report names the real cause.

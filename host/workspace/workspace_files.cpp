@@ -136,7 +136,7 @@ bool workspaceEntryExists(std::string_view root, std::string_view rel) {
 }
 
 void makeWorkspaceFolder(std::string_view root, std::string_view rel) {
-    const WorkspaceRoot opened = openWorkspaceRoot(root);
+    const WorkspaceRoot opened = openWorkspaceRoot(root, workspaceNames(rel).empty() ? MissingRoot::create : MissingRoot::fail);
     const WorkspaceLocation location = locate(opened, rel, MissingFolders::create, LastLink::follow);
     if (location.isRoot()) return;
     if (::mkdirat(location.folder.get(), location.name.c_str(), 0777) == 0) return;

@@ -195,12 +195,15 @@ bool WorkspaceRoot::isRootItself(const struct stat& info) const {
     return info.st_dev == device && info.st_ino == inode;
 }
 
-WorkspaceRoot openWorkspaceRoot(std::string_view root) {
+WorkspaceRoot openWorkspaceRoot(std::string_view root, MissingRoot missing) {
     const fs::path rootPath = pathFromText(root);
     std::error_code error;
     if (!fs::exists(rootPath, error)) {
+        if (missing == MissingRoot::fail) throw WorkspaceError(kWorkspaceMissing);
         fs::create_directories(rootPath, error);
         if (error) throwSystemError(error);
+    } else if (!fs::is_directory(rootPath, error)) {
+        throw WorkspaceError(kWorkspaceMissing);
     }
     WorkspaceRoot opened;
     opened.canonical = fs::canonical(rootPath, error);

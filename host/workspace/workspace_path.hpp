@@ -36,9 +36,13 @@ struct WorkspaceRoot {
     bool isRootItself(const struct stat& info) const;
 };
 
-// Opens the root, creating it and its missing parents first when nothing is
-// there. Throws the system's text.
-WorkspaceRoot openWorkspaceRoot(std::string_view root);
+enum class MissingRoot { fail, create };
+
+// Opens the root. Only the command that makes the workspace creates it with its
+// missing parents; for every other command a root that is not there is the
+// workspace gone from under the program, and writing a new one in its place would
+// scatter the writer's books. Throws the system's text, or kWorkspaceMissing.
+WorkspaceRoot openWorkspaceRoot(std::string_view root, MissingRoot missing = MissingRoot::fail);
 
 enum class MissingFolders { fail, create };
 enum class LastLink { follow, keep };

@@ -200,6 +200,10 @@ describe('bad folders and a second window', () => {
     }, folder);
     await typeOnMachine(page, 'Still here');
     await page.getByText('Could not save or read').waitFor({ timeout: 10_000 });
+    expect(await page.locator('.storage-error__message').textContent()).toBe(
+      'The workspace folder is not there any more: it was moved or deleted, or its drive is not connected.',
+    );
+    expect(await page.getByRole('button', { name: 'Choose folder again\u2026' }).count()).toBe(1);
     await page.getByRole('button', { name: 'OK', exact: true }).click();
     expect(await machineText(page)).toBe('Still here');
     await context.close();

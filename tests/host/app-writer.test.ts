@@ -187,17 +187,44 @@ describe('bad workspaces in the host window', () => {
     expect(readFileSync(index, 'utf8')).toBe(torn);
   });
 
-  it('keeps the text in the machine and says so when the workspace is deleted while typing', async () => {
+  it.each([
+    ['moved away as a file manager moves it to the trash, a file taking its place', 'moved'],
+    ['deleted outright', 'deleted'],
+  ])('keeps the text in the machine and names the folder when the workspace is %s, then saves into the folder chosen again', async (_label, way) => {
     const { dataHome, workspace } = fresh();
-    app = await startApp({ dataHome, workspace });
+    const answerFile = path.join(temp, `answer-${runs}`);
+    writeFileSync(answerFile, '');
+    app = await startApp({ dataHome, workspace, env: { FOLIOLOOM_CI_DIALOG_ANSWER: answerFile } });
     await createBook(app.session, 'Vanishing');
     await toTypewriter(app.session);
-    // moved away as a file manager would move it to the trash; a file takes its place
-    renameSync(workspace, `${workspace}-trashed`);
-    writeFileSync(workspace, 'in the way');
+    const away = `${workspace}-trashed`;
+    if (way === 'moved') {
+      renameSync(workspace, away);
+      writeFileSync(workspace, 'in the way');
+    } else {
+      // the window may be writing into it at that moment: the removal tries again
+      rmSync(workspace, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    }
     await app.session.typeText('Not lost', 5);
-    await waitFor(app.session, "return document.querySelector('.storage-error h2')?.textContent === 'Could not save or read'");
+    const shown = await waitFor<string[]>(
+      app.session,
+      "return ['.storage-error__message', '.storage-error__path'].map((s) => document.querySelector(s)?.textContent ?? '')",
+      (texts) => texts[0] !== '',
+    );
+    expect(shown).toEqual(['The workspace folder is not there any more: it was moved or deleted, or its drive is not connected.', workspace]);
     expect(await machineText(app.session)).toBe('Not lost');
+    // nothing is written where the folder was: the writer's books are not split over two folders
+    await sleep(2500);
+    if (way === 'moved') expect(readFileSync(workspace, 'utf8')).toBe('in the way');
+    else expect(existsSync(workspace)).toBe(false);
+    // the way out: the folder chosen again (here a new one in its place), and what was typed is saved there
+    const chosen = `${workspace}-again`;
+    writeFileSync(answerFile, chosen);
+    await clickText(app.session, 'button', 'Choose folder again\u2026');
+    for (let waited = 0; sheetTextsOnDisk(chosen, 'Vanishing').length === 0 && waited < 10_000; waited += 200) await sleep(200);
+    expect(sheetTextsOnDisk(chosen, 'Vanishing')).toEqual(['Not lost']);
+    await sleep(1000);
+    expect(await app.session.executeSync("return document.querySelector('.storage-error')?.textContent ?? null")).toBeNull();
   });
 
   it('refuses a second window on the same workspace', async () => {

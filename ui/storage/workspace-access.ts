@@ -42,7 +42,12 @@ async function rememberedHandle(): Promise<DirectoryHandle | null> {
 }
 
 export async function openStorageBackend(root: string, host: HostInvoke | null = currentHost()): Promise<StorageBackend> {
-  if (host) return new HostCommandBackend(root, host);
+  if (host) {
+    // The workspace is made here, when it is opened, and nowhere else: a folder that goes
+    // away later is reported by every command instead of being quietly made again.
+    await host('ws_mkdir', { root, rel: '' });
+    return new HostCommandBackend(root, host);
+  }
   const handle = await rememberedHandle();
   if (!handle) throw persistError(root, undefined, { human: NO_FOLDER_MESSAGE, needsFolder: true });
   if (!(await ensureReadWrite(handle))) {

@@ -130,6 +130,9 @@ export async function startApplication(doc: Document = document): Promise<Contro
   const reported = new WeakSet<object>();
   let lock: WorkspaceLock | null = null;
   let heartbeat: ReturnType<typeof setInterval> | null = null;
+  // Which opening of the store is current: a save of a store already dropped (the folder
+  // gone, another chosen) may still fail after the writer has gone on, and is not told.
+  let storeGeneration = 0;
   let opening: Promise<LibraryStore> | null = null;
 
   const status = (text: string): void => statusLine.show(text);
@@ -161,7 +164,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
 
   const showStorageError = (error: unknown): void => {
     if (error !== null && typeof error === 'object') reported.add(error);
-    const view = storageErrorView(error);
+    const view = storageErrorView(error, state.workspaceRoot);
     status(storageErrorStatus(view));
     overlay.show(
       storageErrorBox(view, {
@@ -182,6 +185,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
   };
 
   const dropStore = (): void => {
+    storeGeneration++;
     stopHeartbeat();
     state.store?.close();
     state.store = null;
@@ -242,7 +246,10 @@ export async function startApplication(doc: Document = document): Promise<Contro
         held = null;
         throw persistError(workspaceRoot, undefined, { human: LOCKED_MESSAGE });
       }
-      store = await LibraryStore.openWith(backend, showStorageError);
+      const generation = storeGeneration;
+      store = await LibraryStore.openWith(backend, (problem) => {
+        if (generation === storeGeneration) showStorageError(problem);
+      });
     } catch (failure) {
       void held?.release().catch(() => undefined);
       if (!(isPersistError(failure) && failure.needsFolder)) showStorageError(failure);

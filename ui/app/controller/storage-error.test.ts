@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { persistError } from '../../storage';
-import { storageErrorStatus, storageErrorView } from './storage-error';
+import { WORKSPACE_GONE_MESSAGE, storageErrorStatus, storageErrorView } from './storage-error';
 
 describe('storageErrorView', () => {
   it.each([
@@ -37,5 +37,13 @@ describe('storageErrorView', () => {
   ])('describes $name', ({ error, view, status }) => {
     expect(storageErrorView(error)).toEqual(view);
     expect(storageErrorStatus(storageErrorView(error))).toBe(status);
+  });
+
+  it.each([
+    ['the host, plainly', 'workspace folder not found', 'workspace folder not found'],
+    ['the host, under a storage error', persistError('Book/.clattern/order.json', 'workspace folder not found'), 'workspace folder not found'],
+    ['a browser whose folder was removed', new DOMException('A requested file or directory could not be found.', 'NotFoundError'), 'A requested file or directory could not be found.'],
+  ])('names the workspace folder and offers another when it is gone, told by %s', (_label, error, detail) => {
+    expect(storageErrorView(error, '/home/me/Books')).toEqual({ message: WORKSPACE_GONE_MESSAGE, path: '/home/me/Books', detail, offerFolder: true });
   });
 });

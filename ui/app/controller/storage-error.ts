@@ -17,7 +17,30 @@ function plainText(error: unknown): string {
   return String(error);
 }
 
-export function storageErrorView(error: unknown): StorageErrorView {
+export const WORKSPACE_GONE_MESSAGE = 'The workspace folder is not there any more: it was moved or deleted, or its drive is not connected.';
+
+// The host's text for a workspace root that is gone, and the names a browser gives a folder
+// handle whose folder was removed: found on the error or on what it was caused by.
+const GONE_TEXT = 'workspace folder not found';
+const GONE_NAMES = new Set(['NotFoundError', 'NoModificationAllowedError']);
+
+function isWorkspaceGone(error: unknown, depth = 0): boolean {
+  if (depth > 3 || error === null || error === undefined) return false;
+  if (typeof error === 'string') return error.includes(GONE_TEXT);
+  if (error instanceof Error || (typeof DOMException !== 'undefined' && error instanceof DOMException)) {
+    const failure = error as Error;
+    if (GONE_NAMES.has(failure.name) || failure.message.includes(GONE_TEXT)) return true;
+    return isWorkspaceGone((failure as { cause?: unknown }).cause, depth + 1);
+  }
+  return false;
+}
+
+/** What the overlay shows for a failure; `workspace` names the folder when the failure is the folder itself gone. */
+export function storageErrorView(error: unknown, workspace = ''): StorageErrorView {
+  if (isWorkspaceGone(error)) {
+    const detail = isPersistError(error) ? persistErrorDetail(error) : plainText(error);
+    return { message: WORKSPACE_GONE_MESSAGE, path: workspace, detail, offerFolder: true };
+  }
   if (isPersistError(error)) {
     return { message: error.message, path: error.path ?? '', detail: persistErrorDetail(error), offerFolder: error.needsFolder === true };
   }
