@@ -137,16 +137,20 @@ describe('a writer in the host window', () => {
     const stream = 'abcdefghijklmnopqrstuvwxyz'.repeat(6);
     const typing = app.session.typeText(stream, 90).catch(() => undefined);
     const started = Date.now();
-    await sleep(9000);
-    const typedBeforeKill = Date.now() - started;
+    await sleep(2500);
+    // what the sheet showed 6 s and more before the kill must all be on disk after it
+    const early = await machineText(app.session);
+    const earlyAt = Date.now();
+    await sleep(Math.max(0, 9000 - (Date.now() - started)));
+    const killedAt = Date.now();
     process.kill(app.pid, 'SIGKILL');
     await typing;
     await waitForExit(app.pid);
     await stopApp();
     const [text] = sheetTextsOnDisk(workspace, 'Typing on');
-    // keys go at 90 ms and more apart: those of the first 2 s were typed more than 6 s before the kill
-    expect(typedBeforeKill).toBeGreaterThan(8000);
-    expect(text?.startsWith(`paused ${stream.slice(0, 15)}`)).toBe(true);
+    expect(killedAt - earlyAt).toBeGreaterThanOrEqual(6000);
+    expect(early.length).toBeGreaterThan('paused '.length);
+    expect(text?.startsWith(early)).toBe(true);
     app = await startApp({ dataHome, workspace });
     // a kill in the middle of a save is told at the next opening; the writer reads it and goes on
     await sleep(1500);
@@ -225,6 +229,25 @@ describe('bad workspaces in the host window', () => {
     expect(sheetTextsOnDisk(chosen, 'Vanishing')).toEqual(['Not lost']);
     await sleep(1000);
     expect(await app.session.executeSync("return document.querySelector('.storage-error')?.textContent ?? null")).toBeNull();
+  });
+
+  it('stays open once when the closing save fails, with the failure shown, and closes when asked again', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    await createBook(app.session, 'Unsaved');
+    await toTypewriter(app.session);
+    rmSync(workspace, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    await app.session.typeText('Nowhere to go', 5);
+    const requestClose = () => app!.session.executeSync("window.folioloomHost.invoke('automation_close_window').catch(() => {})").catch(() => undefined);
+    await requestClose();
+    await sleep(2000);
+    expect(isRunning(app.pid)).toBe(true);
+    expect(await app.session.executeSync('return document.querySelector(".storage-error__message")?.textContent ?? null')).toBe(
+      'The workspace folder is not there any more: it was moved or deleted, or its drive is not connected.',
+    );
+    expect(await app.session.executeSync('return document.querySelector(".storage-error__note")?.textContent ?? ""')).toBe('Not closed: the last changes could not be saved. Close again to quit without them.');
+    await requestClose();
+    await waitForExit(app.pid, 8000);
   });
 
   it('refuses a second window on the same workspace', async () => {

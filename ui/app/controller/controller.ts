@@ -44,6 +44,7 @@ import { createWorkspaceLock, LOCK_BEAT_MS, LOCK_LOST_MESSAGE, LOCKED_MESSAGE, t
 export const NO_FOLDER_SELECTED = 'No folder selected (cancelled, or the browser cannot access disk).';
 export const NO_FOLDER_ACCESS = 'No folder access. Click Choose folder\u2026 again and allow file edits.';
 export const ACCESS_RESTORED = 'Access restored, save retried.';
+export const CLOSE_REFUSED = 'Not closed: the last changes could not be saved. Close again to quit without them.';
 export const SAVED = 'Saved';
 /** How long the library waits for every book to be read before it shows the folders without their captions. */
 const LIBRARY_FIRST_DRAW_MS = 400;
@@ -133,6 +134,9 @@ export async function startApplication(doc: Document = document): Promise<Contro
   // Which opening of the store is current: a save of a store already dropped (the folder
   // gone, another chosen) may still fail after the writer has gone on, and is not told.
   let storeGeneration = 0;
+  // A close whose save failed keeps the window open once, with the failure on screen; a
+  // writer who closes again after reading it means to go, and is not held there for good.
+  let closeRefused = false;
   let opening: Promise<LibraryStore> | null = null;
 
   const status = (text: string): void => statusLine.show(text);
@@ -167,10 +171,14 @@ export async function startApplication(doc: Document = document): Promise<Contro
     const view = storageErrorView(error, state.workspaceRoot);
     status(storageErrorStatus(view));
     overlay.show(
-      storageErrorBox(view, {
-        onOk: () => overlay.hide(),
-        onChooseFolder: () => void chooseFolderAgain(),
-      }),
+      storageErrorBox(
+        view,
+        {
+          onOk: () => overlay.hide(),
+          onChooseFolder: () => void chooseFolderAgain(),
+        },
+        closeRefused ? CLOSE_REFUSED : undefined,
+      ),
     );
   };
 
@@ -293,6 +301,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
       store.markDirty();
       await store.flush();
       overlay.hide();
+      closeRefused = false;
       status(ACCESS_RESTORED);
     } catch (failure) {
       reportFailure(failure);
@@ -636,7 +645,9 @@ export async function startApplication(doc: Document = document): Promise<Contro
       await lock?.release();
       return true;
     } catch (failure) {
-      reportFailure(failure);
+      if (closeRefused) return true;
+      closeRefused = true;
+      showStorageError(failure);
       return false;
     }
   };

@@ -53,7 +53,8 @@ export function storageErrorStatus(view: StorageErrorView): string {
   return view.path ? `${view.message} ${view.path}` : view.message;
 }
 
-export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolder(): void; onOk(): void }): HTMLElement {
+/** The overlay's box; `note` replaces the usual last line where the writer must know more (a close refused). */
+export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolder(): void; onOk(): void }, note = STORAGE_ERROR_NOTE): HTMLElement {
   const heading = document.createElement('h2');
   heading.className = 'ol-heading';
   heading.textContent = STORAGE_ERROR_HEADING;
@@ -75,10 +76,10 @@ export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolde
     detail.textContent = view.detail;
     box.append(detail);
   }
-  const note = document.createElement('p');
-  note.className = 'storage-error__note muted';
-  note.textContent = STORAGE_ERROR_NOTE;
-  box.append(note);
+  const noteLine = document.createElement('p');
+  noteLine.className = 'storage-error__note muted';
+  noteLine.textContent = note;
+  box.append(noteLine);
   const buttons: HTMLButtonElement[] = [];
   if (view.offerFolder) buttons.push(overlayButton('Choose folder again\u2026', 'plain', actions.onChooseFolder));
   buttons.push(overlayButton('OK', 'primary', actions.onOk));
