@@ -58,6 +58,11 @@ describe('saving in the host window', () => {
     await waitFor(session, "return document.querySelectorAll('.paper-glyphs .glyph').length === 8");
     await pressCtrl(session, 's');
     await waitFor(session, "return document.activeElement?.closest('.save-menu') !== null && document.activeElement?.textContent === 'Current sheet'");
+    // Shift+Tab, which the GTK web view passes on without a key name, stays in the menu and goes back
+    await session.pressKeys([{ type: 'keyDown', value: Keys.Shift }, { type: 'keyDown', value: Keys.Tab }, { type: 'keyUp', value: Keys.Tab }, { type: 'keyUp', value: Keys.Shift }]);
+    expect(await session.executeSync("return document.activeElement?.closest('.save-menu') !== null && document.activeElement?.textContent !== 'Current sheet'")).toBe(true);
+    await press(session, Keys.Tab);
+    expect(await session.executeSync('return document.activeElement.textContent')).toBe('Current sheet');
     await press(session, Keys.Tab);
     await press(session, Keys.ArrowDown, 3);
     expect(await session.executeSync('return document.activeElement.textContent')).toBe('TXT');

@@ -26,7 +26,7 @@ export {
   type PrintMode,
   type RibbonColor,
 } from './engine';
-export { bindMachineKeys, isExcludedKeyContext, isPrintableKey, type MachineKeyHandlers } from './keys';
+export { bindMachineKeys, isExcludedKeyContext, isPrintableKey, isTabKey, type MachineKeyHandlers } from './keys';
 export {
   DEFAULT_MACHINE_SETTINGS,
   MACHINE_SETTINGS_KEY,

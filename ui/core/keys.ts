@@ -35,8 +35,16 @@ export function isExcludedKeyContext(event: Event): boolean {
   return element.closest(EXCLUDED_CONTEXT) !== null;
 }
 
+/**
+ * The Tab key, with or without Shift. With Shift held, X11 sends a key of its own (left tab)
+ * that the GTK web view may pass on without a name; its physical key is still Tab.
+ */
+export function isTabKey(event: KeyboardEvent): boolean {
+  return event.key === 'Tab' || (event.code === 'Tab' && (event.key === 'Unidentified' || event.key === ''));
+}
+
 function isMarginReleaseKey(event: KeyboardEvent): boolean {
-  if (event.key === 'Tab') return true;
+  if (isTabKey(event)) return true;
   if (!event.altKey) return false;
   if (event.key === 'm' || event.key === 'M') return true;
   // With a non-Latin layout Alt+M yields that layout's letter; the physical key still means

@@ -4,6 +4,7 @@
 // Inside a panel Enter and Space press the focused control, the arrows move along the
 // row, and Escape goes back to the paper. The first printable key types again.
 import type { PanelVisibility } from './panel-visibility';
+import { isTabKey } from '../../core';
 
 export interface PanelKeyboardOptions {
   top: HTMLElement;
@@ -39,7 +40,7 @@ export function installPanelKeyboard(options: PanelKeyboardOptions): () => void 
   };
 
   const onTab = (event: KeyboardEvent): void => {
-    if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey || !options.isActive()) return;
+    if (!isTabKey(event) || event.ctrlKey || event.altKey || event.metaKey || !options.isActive()) return;
     const active = document.activeElement;
     const inside = inPanels(active);
     if (!inside && !(anyShown() && focusIsFree())) return;

@@ -3,6 +3,7 @@
 // writer can set several things in one visit.
 import { STICKER_COLORS, visibleNodes, type DeskItem, type StructureNode } from '../model';
 import { appendCardFormatGroup, cardMenuItem, openCardMenu, type CardMenuPlace, type ExportFormat } from '../cards';
+import { isTabKey } from '../../core';
 
 export const UNLINKED = '\u2014 unlinked \u2014';
 
@@ -51,7 +52,7 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
         event.preventDefault();
         tags.dispatchEvent(new Event('change'));
       }
-      if (event.key !== 'Escape' && event.key !== 'Tab') event.stopPropagation();
+      if (event.key !== 'Escape' && !isTabKey(event)) event.stopPropagation();
     });
 
     const chapter = document.createElement('select');
@@ -68,7 +69,7 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
       actions.changed();
     });
     chapter.addEventListener('keydown', (event) => {
-      if (event.key !== 'Escape' && event.key !== 'Tab') event.stopPropagation();
+      if (event.key !== 'Escape' && !isTabKey(event)) event.stopPropagation();
     });
 
     const swatches = document.createElement('div');

@@ -1,6 +1,7 @@
 // The small menu a folder opens at the pointer. One at a time: opening a menu removes
 // any other, and the next click anywhere else closes it without effect.
 import { el } from './dom';
+import { isTabKey } from '../../core';
 
 export interface FolderMenuItem {
   label: string;
@@ -61,7 +62,7 @@ export function openFolderMenu(owner: HTMLElement, x: number, y: number, items: 
   menu.addEventListener('keydown', (event) => {
     const at = buttons.indexOf(doc.activeElement as HTMLButtonElement);
     const move = (to: number) => buttons[(to + buttons.length) % buttons.length]?.focus();
-    switch (event.key) {
+    switch (isTabKey(event) ? 'Tab' : event.key) {
       case 'ArrowDown':
         move(at + 1);
         break;

@@ -1,5 +1,6 @@
 // The one full-window layer that shows one box at a time over any screen. It keeps the
 // keyboard inside the box while it shows and gives the focus back when it hides.
+import { isTabKey } from '../../core';
 
 export interface OverlayShowOptions {
   /** Hide when the writer clicks the dimmed backdrop outside the box. */
@@ -86,7 +87,7 @@ export function createOverlayLayer(element: HTMLElement): OverlayLayer {
       layer.hide();
       return;
     }
-    if (event.key !== 'Tab') return;
+    if (!isTabKey(event)) return;
     const box = element.firstElementChild;
     if (!(box instanceof HTMLElement)) return;
     const stops = focusableIn(box);

@@ -7,6 +7,7 @@ import type { MenuResult } from '../runner';
 import { rememberFormat, rememberedFormat } from './last-format';
 import { radioGroup, type RadioGroup } from './radio-group';
 import { FORMAT_OPTIONS, SCOPE_OPTIONS, SaveMenuTexts, type SaveScope } from './texts';
+import { isTabKey } from '../../core';
 
 export type SaveMenuKind = 'machine' | 'bound';
 type Answer = MenuResult | void | Promise<MenuResult | void>;
@@ -199,7 +200,7 @@ function buildMenu(
       void run();
       return;
     }
-    if (event.key === 'Tab') {
+    if (isTabKey(event)) {
       // the menu keeps the keyboard until it closes: Tab cycles through its groups and button
       const order = focusables(panel);
       if (order.length > 0) {
