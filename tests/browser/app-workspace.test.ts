@@ -106,6 +106,43 @@ describe('a writer in the browser', () => {
     await context.close();
   });
 
+  it.each([
+    ['3 s after the last key', 'paused'],
+    ['in the middle of typing', 'typing'],
+  ])('keeps what was typed when the page crashes %s', async (_label, when) => {
+    const folder = freshFolder();
+    const { context, page } = await openApp(browser, folder);
+    await chooseFolder(page);
+    await createBook(page, 'Crashed');
+    await toTypewriter(page);
+    let kept: string;
+    if (when === 'paused') {
+      await typeOnMachine(page, 'Three seconds before');
+      await page.waitForTimeout(3000);
+      kept = 'Three seconds before';
+    } else {
+      await typeOnMachine(page, 'paused ');
+      await page.waitForTimeout(2000);
+      const typing = page.keyboard.type('abcdefghijklmnopqrstuvwxyz'.repeat(6), { delay: 90 }).catch(() => undefined);
+      await page.waitForTimeout(2500);
+      // what the sheet showed 6 s and more before the crash must all be on disk after it
+      kept = await machineText(page);
+      expect(kept.length).toBeGreaterThan('paused '.length);
+      await page.waitForTimeout(6000);
+      void typing;
+    }
+    // the renderer dies as in a crash: no unload, no last save
+    const cdp = await context.newCDPSession(page);
+    const crashed = new Promise((resolve) => page.once('crash', resolve));
+    void cdp.send('Page.crash').catch(() => undefined);
+    await crashed;
+    const again = await openApp(browser, folder, context);
+    await again.page.getByRole('button', { name: 'To the typewriter' }).waitFor({ timeout: 20_000 });
+    const [text] = await sheetTexts(again.page, folder, 'Crashed');
+    expect(text?.startsWith(kept)).toBe(true);
+    await context.close();
+  });
+
   it('tells on the library why an empty title makes no book, and files the written sheet when Insert puts a blank one in', async () => {
     const folder = freshFolder();
     const { context, page } = await openApp(browser, folder);
