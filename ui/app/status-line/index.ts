@@ -38,6 +38,8 @@ export function createStatusLine(options: StatusLineOptions): StatusLine {
 
   const render = (): void => {
     tape.textContent = onTypewriter ? text : '';
+    // the tape is cut to its width in the top bar: the whole message shows on hover
+    tape.title = onTypewriter ? text : '';
     tape.hidden = !onTypewriter || text === '';
     strip.textContent = onTypewriter ? '' : text;
     strip.hidden = onTypewriter || text === '';
