@@ -5,6 +5,9 @@
 // layer. A strike draws its glyph into the bitmap once; a frame then shows the sheet as a few
 // images, whatever it holds. The bitmap is cut into bands of a few lines, so that a strike
 // changes a small picture rather than one as large as the sheet.
+// The bands carry the paper's face under the ink (its colour, grain and edge shading), so
+// that a frame of the moving paper paints the bands alone: a repeated grain picture under
+// them was the dearest part of such a frame for a painter without a compositor.
 import type { Strike } from '../core';
 import { glyphOrigin, glyphOpacity, glyphWeight, type GlyphMetrics } from './geometry';
 
@@ -34,16 +37,35 @@ interface Band {
   context: CanvasRenderingContext2D | null;
 }
 
+/** The paper's face: its colour and a tile of grain repeated over it. */
+export interface PaperFace {
+  colour: string;
+  grain: CanvasImageSource | null;
+}
+
+/** The darkening at the sheet's left and right edges, in fractions of its width. */
+const EDGE_SHADE = '#0000000a';
+const EDGE_WIDTH = 0.03;
+
 export class InkCanvas {
   readonly element: HTMLElement;
   private bands: Band[] = [];
+  private width = 0;
   private font = '15px monospace';
   private letterSpacing = '0px';
   private scale = 1;
   private readonly styles = new Map<string, InkStyle>();
+  private face: PaperFace = { colour: '#f2ead8', grain: null };
+  private grain: CanvasPattern | null = null;
 
   constructor(element: HTMLElement) {
     this.element = element;
+  }
+
+  /** The face the bands are painted with from the next `clear` on. */
+  setFace(face: PaperFace): void {
+    this.face = face;
+    this.grain = null;
   }
 
   /** Takes the face and spacing from a laid-out glyph probe; the kinds of ink are read again. */
@@ -59,23 +81,57 @@ export class InkCanvas {
   resize(width: number, height: number, lineHeight: number): void {
     this.scale = Math.max(1, globalThis.devicePixelRatio || 1);
     const bandHeight = BAND_LINES * lineHeight;
+    this.width = width;
     this.bands = [];
     for (let top = 0; top < height; top += bandHeight) {
       const canvas = document.createElement('canvas');
       const bandPx = Math.min(bandHeight, height - top);
       canvas.width = Math.ceil(width * this.scale);
       canvas.height = Math.ceil(bandPx * this.scale);
-      canvas.style.cssText = `top:${top}px;width:${width}px;height:${bandPx}px`;
+      // Shown at exactly its own pixels, so that a frame copies it rather than scaling it by
+      // a fraction of a pixel; the layer clips the part beyond the sheet.
+      canvas.style.cssText = `top:${top}px;width:${canvas.width / this.scale}px;height:${canvas.height / this.scale}px`;
       this.bands.push({ top, height: bandPx, canvas, context: null });
     }
     this.element.replaceChildren(...this.bands.map((band) => band.canvas));
+    this.clear();
   }
 
+  /** Every band back to the bare paper. */
   clear(): void {
     for (const band of this.bands) {
       band.context = null;
-      band.canvas.getContext('2d')?.clearRect(0, 0, band.canvas.width, band.canvas.height);
+      const ctx = this.prepare(band);
+      if (ctx) this.paintFace(ctx, band);
     }
+  }
+
+  private paintFace(ctx: CanvasRenderingContext2D, band: Band): void {
+    const width = band.canvas.width / this.scale;
+    const height = band.canvas.height / this.scale;
+    ctx.save();
+    ctx.fillStyle = this.face.colour;
+    ctx.fillRect(0, 0, width, height);
+    const grain = this.grainPattern(ctx);
+    if (grain) {
+      // one grain over the whole sheet, whichever band shows it
+      grain.setTransform(new DOMMatrix([1, 0, 0, 1, 0, -band.top]));
+      ctx.fillStyle = grain;
+      ctx.fillRect(0, 0, width, height);
+    }
+    const edges = ctx.createLinearGradient(0, 0, this.width, 0);
+    edges.addColorStop(0, EDGE_SHADE);
+    edges.addColorStop(EDGE_WIDTH, 'transparent');
+    edges.addColorStop(1 - EDGE_WIDTH, 'transparent');
+    edges.addColorStop(1, EDGE_SHADE);
+    ctx.fillStyle = edges;
+    ctx.fillRect(0, 0, width, height);
+    ctx.restore();
+  }
+
+  private grainPattern(ctx: CanvasRenderingContext2D): CanvasPattern | null {
+    if (!this.grain && this.face.grain) this.grain = ctx.createPattern(this.face.grain, 'repeat');
+    return this.grain;
   }
 
   /** Draws one strike in its cell of the row whose top is `rowTop`, over everything drawn before. */

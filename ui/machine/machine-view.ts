@@ -99,6 +99,7 @@ export class MachineView {
     this.knob = find(root, 'platen-knob');
     this.bellHint = find(root, 'bell-callout');
     this.ink = new InkCanvas(find(root, 'paper-ink'));
+    this.takePaperFace();
     this.zone = find(root, 'field-scale__zone');
     this.ticks = find(root, 'field-scale__ticks');
     this.stopLeft = find(root, 'field-scale__stop--l');
@@ -147,6 +148,23 @@ export class MachineView {
   }
 
   private inkSize = '';
+
+  /** The paper's colour and grain from the style sheet, for the ink bands to paint under the ink. */
+  private takePaperFace(): void {
+    const colour = getComputedStyle(this.paper).backgroundColor || '#f2ead8';
+    this.ink.setFace({ colour, grain: null });
+    const source = /url\(["']?([^"')]+)["']?\)/.exec(getComputedStyle(document.documentElement).getPropertyValue('--paper-grain'))?.[1];
+    if (!source) return;
+    const grain = new Image();
+    grain.src = source;
+    void grain.decode().then(
+      () => {
+        this.ink.setFace({ colour, grain });
+        this.redrawInk();
+      },
+      () => undefined,
+    );
+  }
 
   /** Draws every glyph box of the layer into the ink bitmap, oldest first. */
   private redrawInk(): void {
