@@ -1,32 +1,24 @@
 // Keeping a book in the real window under Xvfb: three sheets typed into a chapter are read
 // in the bound view in their order; one of them is cut and restored; a journal entry shows
 // on the title page; and after a restart everything is where it was left.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, Keys, type Session } from './webdriver';
-import { clickText, createBook, onTypewriter, press, startApp, waitFor, type HostApp } from './app-support';
+import { Keys, requireHostWindow, type Session } from './webdriver';
+import { clickText, createBook, onTypewriter, press, startApp, toSpace, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-views-'));
 const dataHome = path.join(temp, 'data');
 const workspace = path.join(temp, 'workspace');
 let app: HostApp | null = null;
 
-beforeAll(() => {
-  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a`');
-  if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first`);
-});
+beforeAll(requireHostWindow);
 afterEach(async () => {
   await app?.stop();
   app = null;
 });
 afterAll(() => rmSync(temp, { recursive: true, force: true }));
-
-/** A space of the book from the rail; the book may be drawn again as it opens, so the click is repeated until the view shows. */
-async function toSpace(session: Session, space: string, view: string): Promise<void> {
-  await waitFor(session, `const shown = !!document.querySelector('${view}'); if (!shown) document.querySelector('.rail__item[data-space="${space}"]')?.click(); return shown;`);
-}
 
 /**
  * The texts of the bound view's typed pages once `count` of them show, in order. The

@@ -9,7 +9,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSyn
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, Keys, type Session } from './webdriver';
+import { Keys, requireHostWindow, type Session } from './webdriver';
 import { clickText, createBook, machineText, press, pressCtrl, startApp, toTypewriter, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-save-'));
@@ -34,8 +34,7 @@ async function saveAnswered(s: Session): Promise<{ open: boolean; message: strin
 }
 
 beforeAll(async () => {
-  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a`');
-  if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first`);
+  requireHostWindow();
   mkdirSync(readOnly);
   mkdirSync(otherWorkspace);
   answer('');

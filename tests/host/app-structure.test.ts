@@ -2,33 +2,22 @@
 // structure, a blank sheet added to it and opened on the typewriter, typed on and set
 // aside; back on the structure the chapter's strip shows the sheet with its text, and the
 // book's order on disk files it in that chapter.
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, Keys, type Session } from './webdriver';
-import { clickText, createBook, onTypewriter, press, sheetTextsOnDisk, startApp, waitFor, type HostApp } from './app-support';
+import { Keys, requireHostWindow } from './webdriver';
+import { clickText, createBook, onTypewriter, press, sheetTextsOnDisk, startApp, toSpace, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-structure-'));
 let app: HostApp | null = null;
 
-beforeAll(() => {
-  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a`');
-  if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first`);
-});
+beforeAll(requireHostWindow);
 afterEach(async () => {
   await app?.stop();
   app = null;
 });
 afterAll(() => rmSync(temp, { recursive: true, force: true }));
-
-/** The structure space, from the rail; the book may be drawn a second time as it opens, so the click is repeated until the view shows. */
-async function toStructure(session: Session): Promise<void> {
-  await waitFor(
-    session,
-    "const shown = !!document.querySelector('.structure-view'); if (!shown) document.querySelector('.rail__item[data-space=\"structure\"]')?.click(); return shown;",
-  );
-}
 
 describe('the structure in the host window', () => {
   it('adds a chapter, types a sheet of it on the typewriter and shows it in the chapter\'s strip after setting it aside', async () => {
@@ -36,7 +25,7 @@ describe('the structure in the host window', () => {
     app = await startApp({ dataHome: path.join(temp, 'data'), workspace });
     const { session } = app;
     await createBook(session, 'Outline');
-    await toStructure(session);
+    await toSpace(session, 'structure', '.structure-view');
 
     await session.click(await session.findElement('.structure-view .add-menu__button'));
     await clickText(session, '.add-menu__item', 'Chapter');
@@ -53,7 +42,7 @@ describe('the structure in the host window', () => {
     await press(session, Keys.Escape);
     await clickText(session, 'button', '\u2190 Set manuscript aside');
     await waitFor(session, "return !document.body.classList.contains('typewriter-screen') && !!document.querySelector('.book-top__title')");
-    await toStructure(session);
+    await toSpace(session, 'structure', '.structure-view');
     const preview = await waitFor<string>(
       session,
       "return document.querySelector('.structure-strip .sheet-card .sheet-card__preview:not(.is-pending)')?.textContent ?? ''",

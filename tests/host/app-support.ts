@@ -194,3 +194,8 @@ export function sheetTextsOnDisk(workspace: string, book: string): string[] {
       .join('\n');
   });
 }
+
+/** A space of the book from the rail; the book may be drawn again as it opens, so the click is repeated until the view shows. */
+export async function toSpace(session: Session, space: string, view: string): Promise<void> {
+  await waitFor(session, `const shown = !!document.querySelector('${view}'); if (!shown) document.querySelector('.rail__item[data-space="${space}"]')?.click(); return shown;`);
+}

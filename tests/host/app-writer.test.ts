@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { existsSync } from 'node:fs';
-import { hostBinary, Keys, type Session } from './webdriver';
+import { Keys, requireHostWindow, type Session } from './webdriver';
 import {
   clickText,
   createBook,
@@ -58,10 +58,7 @@ async function setAside(session: Session): Promise<void> {
   await waitFor(session, "return !document.body.classList.contains('typewriter-screen') && !!document.querySelector('.book-top__title')");
 }
 
-beforeAll(() => {
-  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a`');
-  if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first`);
-});
+beforeAll(requireHostWindow);
 
 afterEach(stopApp);
 afterAll(() => rmSync(temp, { recursive: true, force: true }));

@@ -5,7 +5,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
+import { hostBinary, newSession, startDriver, requireHostWindow, type Driver, type Session } from './webdriver';
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -51,10 +51,7 @@ describe('closing the host window', () => {
   let session: Session | undefined;
   let hostPid = 0;
 
-  beforeAll(() => {
-    if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a`');
-    if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first`);
-  });
+  beforeAll(requireHostWindow);
 
   async function openWindow(beforeClose: string): Promise<Session> {
     driver = await startDriver({

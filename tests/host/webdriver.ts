@@ -10,6 +10,12 @@ import { fileURLToPath } from 'node:url';
 
 export const repoRoot = process.env.FOLIOLOOM_REPO ?? path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const hostBinary = path.join(repoRoot, 'build', 'folioloom');
+
+/** A host suite's first check: a display to open the window on, and a built window. */
+export function requireHostWindow(): void {
+  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the host suite under `xvfb-run -a`');
+  if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build the host first`);
+}
 export const driverBinary = process.env.WEBKIT_WEBDRIVER_PATH ?? '/usr/bin/WebKitWebDriver';
 
 // The key codes WebDriver uses for special keys in "key" actions and element typing.
