@@ -55,16 +55,16 @@ export class InkCanvas {
   private letterSpacing = '0px';
   private scale = 1;
   private readonly styles = new Map<string, InkStyle>();
-  private face: PaperFace = { colour: '#f2ead8', grain: null };
+  private paper: PaperFace = { colour: '#f2ead8', grain: null };
   private grain: CanvasPattern | null = null;
 
   constructor(element: HTMLElement) {
     this.element = element;
   }
 
-  /** The face the bands are painted with from the next `clear` on. */
-  setFace(face: PaperFace): void {
-    this.face = face;
+  /** The paper the bands are painted with from the next `clear` on. */
+  setPaperFace(paper: PaperFace): void {
+    this.paper = paper;
     this.grain = null;
   }
 
@@ -102,15 +102,15 @@ export class InkCanvas {
     for (const band of this.bands) {
       band.context = null;
       const ctx = this.prepare(band);
-      if (ctx) this.paintFace(ctx, band);
+      if (ctx) this.paintPaper(ctx, band);
     }
   }
 
-  private paintFace(ctx: CanvasRenderingContext2D, band: Band): void {
+  private paintPaper(ctx: CanvasRenderingContext2D, band: Band): void {
     const width = band.canvas.width / this.scale;
     const height = band.canvas.height / this.scale;
     ctx.save();
-    ctx.fillStyle = this.face.colour;
+    ctx.fillStyle = this.paper.colour;
     ctx.fillRect(0, 0, width, height);
     const grain = this.grainPattern(ctx);
     if (grain) {
@@ -130,7 +130,7 @@ export class InkCanvas {
   }
 
   private grainPattern(ctx: CanvasRenderingContext2D): CanvasPattern | null {
-    if (!this.grain && this.face.grain) this.grain = ctx.createPattern(this.face.grain, 'repeat');
+    if (!this.grain && this.paper.grain) this.grain = ctx.createPattern(this.paper.grain, 'repeat');
     return this.grain;
   }
 

@@ -152,14 +152,14 @@ export class MachineView {
   /** The paper's colour and grain from the style sheet, for the ink bands to paint under the ink. */
   private takePaperFace(): void {
     const colour = getComputedStyle(this.paper).backgroundColor || '#f2ead8';
-    this.ink.setFace({ colour, grain: null });
+    this.ink.setPaperFace({ colour, grain: null });
     const source = /url\(["']?([^"')]+)["']?\)/.exec(getComputedStyle(document.documentElement).getPropertyValue('--paper-grain'))?.[1];
     if (!source) return;
     const grain = new Image();
     grain.src = source;
     void grain.decode().then(
       () => {
-        this.ink.setFace({ colour, grain });
+        this.ink.setPaperFace({ colour, grain });
         this.redrawInk();
       },
       () => undefined,
