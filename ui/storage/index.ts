@@ -3,6 +3,7 @@ export type { ListEntry, StorageBackend } from './backend';
 export { PersistError, persistError, persistErrorDetail, isPersistError, type PersistErrorOptions } from './persist-error';
 export { currentHost, isDesktopHost, type HostInvoke } from './host-bridge';
 export { HostCommandBackend } from './host-backend';
+export { createKeyedQueue, type KeyedQueue } from './keyed-queue';
 export { FolderHandleBackend } from './folder-handle-backend';
 export {
   chooseWorkspaceFolder,

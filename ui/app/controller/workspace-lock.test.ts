@@ -62,4 +62,14 @@ describe('workspace lock', () => {
     await mine.release();
     expect(await ws.backend.exists(LOCK_FILE)).toBe(false);
   });
+
+  it('leaves no lock behind when released while a renewal is still writing it, nor renews it afterwards', async () => {
+    const mine = createWorkspaceLock(ws.backend, testClock(), 'mine');
+    await mine.acquire();
+    const renewal = mine.beat();
+    await mine.release();
+    await renewal;
+    await mine.beat();
+    expect(await ws.backend.exists(LOCK_FILE)).toBe(false);
+  });
 });

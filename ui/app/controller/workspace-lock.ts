@@ -4,7 +4,7 @@
 // every few seconds. A record that stops being renewed belongs to a program that is gone
 // (closed without releasing, killed, crashed) and is taken over.
 import { newId } from '../../books/model';
-import type { StorageBackend } from '../../storage';
+import { createKeyedQueue, type StorageBackend } from '../../storage';
 
 export const LOCK_FILE = '.folioloom-lock.json';
 export const LOCK_BEAT_MS = 2500;
@@ -76,16 +76,28 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
     return { held: true };
   };
 
-  const beat = async (): Promise<'held' | 'lost'> => {
-    const found = await read();
-    if (found && found.owner !== owner) return 'lost';
-    await write();
-    return 'held';
-  };
+  // A renewal and the release run one after the other, and nothing is renewed once the lock
+  // is let go: a renewal still writing as the release removes the file would leave it behind,
+  // and the next start would wait for a window that has closed.
+  let released = false;
+  const queue = createKeyedQueue();
+  const inTurn = <T>(step: () => Promise<T>): Promise<T> => queue.run(LOCK_FILE, step);
 
-  const release = async (): Promise<void> => {
-    const found = await read();
-    if (found && found.owner === owner) await fs.remove(LOCK_FILE);
+  const beat = (): Promise<'held' | 'lost'> =>
+    inTurn(async () => {
+      if (released) return 'held';
+      const found = await read();
+      if (found && found.owner !== owner) return 'lost';
+      await write();
+      return 'held';
+    });
+
+  const release = (): Promise<void> => {
+    released = true;
+    return inTurn(async () => {
+      const found = await read();
+      if (found && found.owner === owner) await fs.remove(LOCK_FILE);
+    });
   };
 
   return { owner, acquire, beat, release };
