@@ -78,6 +78,43 @@ describe('automatic save timing', () => {
     expect(runs).toBe(1);
   });
 
+  it('saves typing without a pause at the periodic check, not one save after another', async () => {
+    const runs: number[] = [];
+    store.watch(async () => {
+      runs.push(Date.now());
+      await new Promise((resolve) => setTimeout(resolve, 300));
+    });
+    const start = Date.now();
+    // a key every 70 ms for 12 s: the debounce never comes
+    for (let t = 0; t < 12_000; t += 70) {
+      store.markDirty();
+      await vi.advanceTimersByTimeAsync(70);
+    }
+    expect(runs.map((at) => at - start)).toEqual([5000, 10_000]);
+    // the last keys are saved a second after them
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(runs).toHaveLength(3);
+    expect(store.dirty).toBe(false);
+  });
+
+  it('makes a running pass save until nothing is due once the program asks for a flush', async () => {
+    let release!: () => void;
+    let runs = 0;
+    store.watch(async () => {
+      runs++;
+      if (runs === 1) await new Promise<void>((resolve) => (release = resolve));
+    });
+    store.markDirty();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(runs).toBe(1);
+    store.markDirty();
+    const flushed = store.flush();
+    release();
+    await flushed;
+    expect(runs).toBe(2);
+    expect(store.dirty).toBe(false);
+  });
+
   it('shares one flush loop between callers and saves again for changes made meanwhile', async () => {
     let release!: () => void;
     const runs: string[] = [];

@@ -33,26 +33,34 @@ export function createAutosave(hooks: AutosaveHooks): Autosave {
   let running: Promise<void> | null = null;
 
   // timers and focus loss have no one to hand a failure to; the loop already reported it
-  const flushQuietly = () => void flush()?.catch(() => undefined);
-  const onBlur = () => flushQuietly();
+  const saveQuietly = () => void start(false)?.catch(() => undefined);
+  const onBlur = () => saveQuietly();
+
+  // A pass started by a timer or the loss of focus saves once: changes made while it ran wait
+  // for the next check, so that typing without a pause is saved every few seconds rather
+  // than by one save after another. A flush asked for by the program saves until nothing
+  // is due, and makes a running pass do so too.
+  let untilClean = false;
 
   async function loop(): Promise<void> {
-    while (dirty && persist) {
+    do {
       dirty = false;
       try {
-        await hooks.save(persist);
+        await hooks.save(persist!);
       } catch (failure) {
         // the writer's changes are still in memory: keep them due for the next attempt
         dirty = true;
         hooks.onError(failure);
         throw failure;
       }
-    }
+    } while (dirty && persist && untilClean);
   }
 
-  function flush(): Promise<void> | undefined {
+  function start(clean: boolean): Promise<void> | undefined {
     if (!persist) return undefined;
+    if (clean) untilClean = true;
     if (!running) {
+      untilClean = clean;
       const started = loop();
       running = started;
       const done = () => {
@@ -61,6 +69,10 @@ export function createAutosave(hooks: AutosaveHooks): Autosave {
       started.then(done, done);
     }
     return running;
+  }
+
+  function flush(): Promise<void> | undefined {
+    return start(true);
   }
 
   return {
@@ -74,7 +86,7 @@ export function createAutosave(hooks: AutosaveHooks): Autosave {
       persist = callback;
       if (!periodic) {
         periodic = setInterval(() => {
-          if (dirty) flushQuietly();
+          if (dirty) saveQuietly();
         }, PERIODIC_FLUSH_MS);
         hooks.focusTarget?.addEventListener('blur', onBlur);
       }
@@ -84,7 +96,7 @@ export function createAutosave(hooks: AutosaveHooks): Autosave {
       if (debounce) clearTimeout(debounce);
       debounce = setTimeout(() => {
         debounce = null;
-        flushQuietly();
+        saveQuietly();
       }, DEBOUNCE_MS);
     },
     flush,

@@ -22,8 +22,12 @@ export function emptyOrder(): SheetOrder {
 }
 
 /** Writes a record: `library.json` plainly, a book's records with their checksum and log entry (whose hash it returns). */
-export async function writeRecord(fs: StorageBackend, path: string, value: unknown, kind: 'json' | 'sheet' = 'json'): Promise<string | null> {
-  const text = encodeRecord(value);
+export function writeRecord(fs: StorageBackend, path: string, value: unknown, kind: 'json' | 'sheet' = 'json'): Promise<string | null> {
+  return writeRecordText(fs, path, encodeRecord(value), kind);
+}
+
+/** `writeRecord` of a record already encoded. */
+export async function writeRecordText(fs: StorageBackend, path: string, text: string, kind: 'json' | 'sheet' = 'json'): Promise<string | null> {
   if (!path.includes('/')) {
     await fs.write(path, text);
     return null;

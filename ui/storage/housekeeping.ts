@@ -2,7 +2,7 @@ import { newId, type SheetRecord } from '../books/model';
 import type { StorageBackend } from './backend';
 import { withBookLock } from './book-lock';
 import { contentHash } from './hashing';
-import { encodeCompact, encodeRecord } from './json-encoding';
+import { encodeCompact, encodeRecord, encodeRecordAround } from './json-encoding';
 import { bookRel, DataFiles, dataPath, TRASH_FOLDER } from './layout';
 import { isSoundRecord, soundRecord } from './record-files';
 import { idAt, listAt, mapAt, numberAt, objectAt, sheetRecordShape, textAt, type Shape } from './record-shapes';
@@ -239,19 +239,23 @@ export function detectUnfinishedSave(backend: StorageBackend, book: string): Pro
   });
 }
 
-export async function saveRevision(backend: StorageBackend, book: string, old: SheetRecord): Promise<void> {
+export function saveRevision(backend: StorageBackend, book: string, old: SheetRecord): Promise<void> {
+  return saveRevisionOfText(backend, book, old, encodeRecord(old));
+}
+
+/** `saveRevision` of a record known by its id, its `variantOf` and its own encoded text. */
+export async function saveRevisionOfText(backend: StorageBackend, book: string, old: Pick<SheetRecord, 'id' | 'variantOf'>, oldText: string): Promise<void> {
   const id = newId();
   const folder = dataPath(book, DataFiles.revisions, old.id);
   await backend.mkdir(folder);
-  const revision: RevisionRecord = {
+  const revision: Omit<RevisionRecord, 'sheet'> = {
     id,
     sheetId: old.id,
     variantOf: old.variantOf ?? old.id,
     savedAt: Date.now(),
-    sheet: old,
   };
   const path = `${folder}/${id}.json`;
-  await backend.write(path, encodeRecord(revision));
+  await backend.write(path, encodeRecordAround(revision, 'sheet', oldText));
   await appendOp(backend, book, { at: Date.now(), kind: 'revision', path });
 }
 

@@ -8,3 +8,14 @@ export function encodeRecord(value: unknown): string {
 export function encodeCompact(value: unknown): string {
   return JSON.stringify(value);
 }
+
+/**
+ * `encodeRecord` of the object with `key` last holding the value whose own `encodeRecord`
+ * is `nested`, without parsing that text: a value nested one level down is its own
+ * two-space text with every line after the first indented by two spaces more (line
+ * feeds inside JSON strings are escaped, so every line feed in it is a line break).
+ */
+export function encodeRecordAround(value: object, key: string, nested: string): string {
+  const outer = encodeRecord({ ...value, [key]: null });
+  return `${outer.slice(0, outer.length - 'null\n}'.length)}${nested.replace(/\n/g, '\n  ')}\n}`;
+}

@@ -131,6 +131,22 @@ describe('LibraryStore on a real workspace', () => {
     expect(book.folderName).toBe('B');
   });
 
+  it('keeps the revision of a sheet it wrote itself as the two-space record of what the file held', async () => {
+    const store = await open();
+    await store.createBook('B');
+    const first = { ...sheetWith('first words'), machine: { row: 6, col: 12, ribbon: 'black', wear: 0.125 } as unknown as SheetRecord['machine'] };
+    await store.saveSheet('B', first);
+    const written = await ws.disk(`B/.clattern/sheets/${first.id}.json`);
+    await store.saveSheet('B', sheetWith('second words', first));
+    const [name] = await ws.names(`B/.clattern/revisions/${first.id}`);
+    const revisionText = await ws.disk(`B/.clattern/revisions/${first.id}/${name}`);
+    const revision = JSON.parse(revisionText);
+    expect(revisionText).toBe(JSON.stringify(revision, null, 2));
+    expect(revision.sheet).toEqual(JSON.parse(written));
+    expect(Object.keys(revision)).toEqual(['id', 'sheetId', 'variantOf', 'savedAt', 'sheet']);
+    expect([revision.sheetId, revision.variantOf]).toEqual([first.id, first.id]);
+  });
+
   it('keeps a record changed outside as a revision when the store saves over a sheet it has read', async () => {
     const store = await open();
     await store.createBook('B');

@@ -44,7 +44,7 @@ import { fileAfter, readOrder } from './sheet-order-file';
 import { importText } from './text-import';
 import { writeBookMirror, type MirrorState } from './book-mirror';
 import { loadDesk, loadJournal, loadNotes, newestFirst } from './desk-and-journal';
-import { factsOf, loadSheet, saveSheet, storedSheets, updateSummary, type SheetFiles } from './sheet-files';
+import { createWrittenSheets, factsOf, loadSheet, saveSheet, storedSheets, updateSummary, type SheetFiles } from './sheet-files';
 import { openStorageBackend } from './workspace-access';
 
 export { DEBOUNCE_MS, PERIODIC_FLUSH_MS, type PersistCallback } from './autosave';
@@ -94,7 +94,7 @@ export class LibraryStore {
     options: LibraryStoreOptions = {},
   ) {
     const focusTarget = options.focusTarget !== undefined ? options.focusTarget : typeof window !== 'undefined' ? window : null;
-    this.files = { fs, cache: this.cache, report: (problem) => this.onError(problem) };
+    this.files = { fs, cache: this.cache, written: createWrittenSheets(), report: (problem) => this.onError(problem) };
     this.autosave = createAutosave({ focusTarget, onError: (failure) => this.onError(failure), save: (persist) => this.saveActive(persist) });
   }
 
@@ -387,6 +387,14 @@ export class LibraryStore {
 
   loadSheet(folder: string, id: string): Promise<SheetRecord | null> {
     return loadSheet(this.files, folder, id);
+  }
+
+  /** When a sheet was made and which stack holds it, as this run knows it, or read from its record. */
+  async sheetPlace(folder: string, id: string): Promise<Pick<SheetFacts, 'id' | 'createdAt' | 'stackId'> | null> {
+    const known = this.cache.get(folder, id);
+    if (known) return known;
+    const sheet = await loadSheet(this.files, folder, id);
+    return sheet && { id: sheet.id, createdAt: sheet.createdAt, stackId: sheet.stackId ?? null };
   }
 
   saveSheet(folder: string, sheet: SheetRecord, mirror = false): Promise<void> {

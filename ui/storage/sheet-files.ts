@@ -1,8 +1,9 @@
 import type { SheetRecord } from '../books/model';
 import type { BookFiles } from './book-files';
-import { setAside, twRel, writeRecord } from './book-files';
-import { newestRevision, saveRevision } from './housekeeping';
+import { setAside, twRel, writeRecord, writeRecordText } from './book-files';
+import { newestRevision, saveRevision, saveRevisionOfText } from './housekeeping';
 import { contentHash } from './hashing';
+import { encodeRecord } from './json-encoding';
 import { RecordFiles } from './layout';
 import { sheetFacts, textOfSheet, type MirrorSheet, type SheetFacts } from './mirror-format';
 import { persistError, type PersistError } from './persist-error';
@@ -15,6 +16,43 @@ import { currentSummary, writeSummary } from './sheet-summary';
 /** Reading and writing a book's sheet records, with what the store knows of them. */
 export interface SheetFiles extends BookFiles {
   readonly cache: SheetCache;
+  readonly written: WrittenSheets;
+}
+
+/** A sheet file as this run last wrote it: its exact text, and what a later save needs of the record. */
+interface WrittenSheet {
+  readonly id: string;
+  readonly variantOf: string | null;
+  readonly sheetText: string;
+  readonly fileText: string;
+}
+
+/**
+ * The last few sheet files written, so that the next save of the sheet in the machine
+ * need not parse again, at every automatic save, the record it wrote a few seconds
+ * before. A file is taken as known only while it holds exactly the text written.
+ */
+export interface WrittenSheets {
+  find(path: string, fileText: string): WrittenSheet | null;
+  remember(path: string, sheet: WrittenSheet): void;
+}
+
+export function createWrittenSheets(limit = 2): WrittenSheets {
+  const sheets = new Map<string, WrittenSheet>();
+  return {
+    find: (path, fileText) => {
+      const known = sheets.get(path);
+      return known && known.fileText === fileText ? known : null;
+    },
+    remember(path, sheet) {
+      sheets.delete(path);
+      sheets.set(path, sheet);
+      for (const oldest of sheets.keys()) {
+        if (sheets.size <= limit) break;
+        sheets.delete(oldest);
+      }
+    },
+  };
 }
 
 export function sheetPath(folder: string, id: string): string {
@@ -80,24 +118,36 @@ export async function loadSheet(files: SheetFiles, folder: string, id: string): 
 /**
  * Writes a sheet; when its text changed, the previous record is kept as a revision
  * first. The previous record is always read from disk: a sheet changed outside must
- * reach the revisions, not be overwritten unseen.
+ * reach the revisions, not be overwritten unseen. Only a file holding exactly what this
+ * run wrote there is not parsed again.
  */
 export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetRecord): Promise<void> {
-  const previous = await readSheet(files, folder, sheet.id);
+  const path = sheetPath(folder, sheet.id);
+  const onDisk = (await files.fs.exists(path)) ? await readText(files.fs, path) : null;
+  const known = onDisk === null ? null : files.written.find(path, onDisk);
+  const previous = onDisk === null || known ? null : await parseSheet(files, folder, sheet.id, path, onDisk);
   let record = sheet;
   let text: string | undefined;
-  if (previous) {
-    const previousText = textOfSheet(previous);
+  if (known || previous) {
+    const previousText = known ? known.sheetText : textOfSheet(previous!);
     text = textOfSheet(sheet);
     if (previousText !== text) {
-      await saveRevision(files.fs, folder, previous);
-      if (!sheet.variantOf) record = { ...sheet, variantOf: previous.variantOf ?? previous.id };
+      if (known) await saveRevisionOfText(files.fs, folder, known, known.fileText);
+      else await saveRevision(files.fs, folder, previous!);
+      const before = known ?? previous!;
+      if (!sheet.variantOf) record = { ...sheet, variantOf: before.variantOf ?? before.id };
     }
   }
   await files.fs.mkdir(twRel(folder, RecordFiles.sheets));
+  const fileText = encodeRecord(record);
   await files.cache.writing(folder, sheet.id, async () => {
-    const sha256 = await writeRecord(files.fs, sheetPath(folder, sheet.id), record, 'sheet');
-    return factsOf(record, text, sha256);
+    const sha256 = await writeRecordText(files.fs, path, fileText, 'sheet');
+    const facts = factsOf(record, text, sha256);
+    // a record without `stackId` reads back with it set, and a revision of it would hold it
+    if (facts && record.stackId !== undefined) {
+      files.written.remember(path, { id: record.id, variantOf: record.variantOf ?? null, sheetText: facts.text, fileText });
+    }
+    return facts;
   });
 }
 

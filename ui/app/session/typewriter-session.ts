@@ -190,7 +190,8 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     open.book.lastPlace.row = snapshot.row;
     open.book.lastPlace.col = snapshot.col;
     const liveId = session.liveSheetId;
-    const stored = await store.loadSheet(folder, liveId);
+    // the record's grid is not needed, only when it was made and its stack
+    const stored = await store.sheetPlace(folder, liveId);
     // an eject may have begun while the stored record was read: that sheet is the eject's now
     if (ejecting || state.session !== session || session.liveSheetId !== liveId) {
       store.markDirty();
