@@ -8,8 +8,10 @@
 // Three phases in one run: an empty sheet (the machine as it starts), a sheet already holding
 // 3,000 characters (filled through the machine's own key handling with wider margins in live
 // mode, without spaces so that each is a glyph, leaving four empty lines in the middle to type on), and the floor: the same window
-// with the machine taken away and a page that only appends a span per key. The program's PSS
-// (all its processes) is read with the full sheet in the machine, in a book of 1,000 sheets.
+// with the machine taken away and a page that only appends a span per key. The program is then
+// closed and started again, and the same full sheet, taken from the book into the machine as a
+// writer returning to it finds it, is typed on once more. The program's PSS (all its processes)
+// is read at each step, in a book of 1,000 sheets.
 //
 // Run: xvfb-run -a -s '-screen 0 1600x1000x24' node scripts/bench/run.mjs scripts/bench/host-typing.ts [keys per phase, default 150] [--binary=<other build of folioloom>]
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -194,35 +196,53 @@ writeFileSync(indexFile, JSON.stringify({ ...JSON.parse(readFileSync(indexFile, 
 const driver = await startDriver({
   env: { FOLIOLOOM_CI: '1', FOLIOLOOM_CI_WORKSPACE: workspace, XDG_DATA_HOME: path.join(temp, 'data') },
 });
+/** "Continue typing" from the library, and the page instrumented once the machine is ready. */
+async function toTheMachine(session: Session): Promise<void> {
+  await session.waitForDocument(30_000);
+  await waitFor(session, `const go = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'To the typewriter'); go?.click(); return !!go;`, Boolean, 60_000);
+  await machineReady(session);
+  await session.executeSync(INSTRUMENT);
+  await sleep(1000);
+}
+
 try {
+  // The program's memory at each step, process by process: what the full sheet adds, and what stays after a pause.
+  const stages: string[] = [];
+  const stage = (name: string): void => {
+    if (driver.process.pid) stages.push(`${name}: ${describeMemory(memoryByProcess(driver.process.pid, false))}`);
+  };
+  const perLine = SETTINGS.rightMargin - SETTINGS.leftMargin;
+  const first = await newSession(driver, { binary: BINARY });
+  let empty: PhaseReport;
+  let full: PhaseReport;
+  let filled: number;
+  try {
+    await first.waitForDocument(30_000);
+    await first.executeSync(`localStorage.setItem('clattern.settings.v1', ${JSON.stringify(JSON.stringify(SETTINGS))}); location.reload();`);
+    await sleep(500);
+    await toTheMachine(first);
+    stage('machine shown');
+    empty = await typePhase(first, perLine);
+    // A fresh sheet for the fill, so that the empty phase's lines do not count.
+    await first.executeSync("document.querySelector('[data-act=\"eject\"]').click();");
+    await sleep(500);
+    filled = await fillSheet(first);
+    await sleep(1000);
+    stage('sheet filled by keys');
+    await picture(first, 'host-typing-full-before.png');
+    full = await typePhase(first, perLine);
+    await picture(first, 'host-typing-full-after.png');
+    stage('after typing on it');
+  } finally {
+    // the program saves as it closes
+    await first.delete().catch(() => {});
+  }
+  // The writer comes back the next day: the full sheet is taken from the book into the machine.
   const session = await newSession(driver, { binary: BINARY });
   try {
-    await session.waitForDocument(30_000);
-    await session.executeSync(`localStorage.setItem('clattern.settings.v1', ${JSON.stringify(JSON.stringify(SETTINGS))}); location.reload();`);
-    await sleep(500);
-    await session.waitForDocument(30_000);
-    await waitFor(session, `const go = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'To the typewriter'); go?.click(); return !!go;`, Boolean, 60_000);
-    await machineReady(session);
-    await session.executeSync(INSTRUMENT);
-    await sleep(1000);
-    // The program's memory at each step, process by process: what the full sheet adds, and what stays after a pause.
-    const stages: string[] = [];
-    const stage = (name: string): void => {
-      if (driver.process.pid) stages.push(`${name}: ${describeMemory(memoryByProcess(driver.process.pid, false))}`);
-    };
-    stage('machine shown');
-
-    const perLine = SETTINGS.rightMargin - SETTINGS.leftMargin;
-    const empty = await typePhase(session, perLine);
-    // A fresh sheet for the fill, so that the empty phase's lines do not count.
-    await session.executeSync("document.querySelector('[data-act=\"eject\"]').click();");
-    await sleep(500);
-    const filled = await fillSheet(session);
-    await sleep(1000);
-    stage('sheet filled');
-    await picture(session, 'host-typing-full-before.png');
-    const full = await typePhase(session, perLine);
-    await picture(session, 'host-typing-full-after.png');
+    await toTheMachine(session);
+    stage('program started again, the full sheet back in the machine');
+    const again = await typePhase(session, perLine);
     const memory = driver.process.pid ? memoryOf(driver.process.pid, false) : null;
     stage('after typing on it');
     await sleep(15_000);
@@ -234,8 +254,9 @@ try {
     console.log(`${path.relative(process.cwd(), BINARY)}: ${KEYS_PER_PHASE} keys per phase at 15 per second; the full sheet held ${filled} glyphs before typing and ${full.glyphs} after`);
     summarise('empty sheet', empty);
     summarise(`sheet of ${filled} characters`, full);
+    summarise('the same sheet after a restart', again);
     summarise('floor (a span per key)', floor);
-    if (memory) console.log(`memory with the full sheet in the machine: PSS ${memory.pssMiB.toFixed(0)} MiB over ${memory.processes} processes and ${memory.threads} threads`);
+    if (memory) console.log(`memory with the full sheet back in the machine after a restart: PSS ${memory.pssMiB.toFixed(0)} MiB over ${memory.processes} processes and ${memory.threads} threads`);
     for (const line of stages) console.log(`  PSS ${line}`);
   } finally {
     await session.delete().catch(() => {});

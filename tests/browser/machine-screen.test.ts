@@ -310,7 +310,7 @@ describe('settings dialog', () => {
     await expect.poll(async () => (await storedSettings(page)).seed).toBe(0);
     await page.mouse.move(W / 2, 300);
     await page.keyboard.type('a');
-    const dx = await page.$eval('.glyph', (g) => (g as HTMLElement).style.getPropertyValue('--dx'));
+    const dx = await page.$eval('.glyph', (g) => (g as HTMLElement).dataset.dx);
     expect(dx).toBe(`${strikeJitter(0, 'a').dx.toFixed(3)}px`);
     expect(dx).not.toBe(`${strikeJitter(1947, 'a').dx.toFixed(3)}px`);
   });

@@ -135,7 +135,6 @@ describe('glyph boxes', () => {
           stripTop: strip.style.top,
           inkCentre: (ink.left + ink.width / 2 - paper.left) / scale,
           x: Number(plain!.getAttribute('x')),
-          style: [jittered!.style.getPropertyValue('--dx'), jittered!.style.getPropertyValue('--dy'), jittered!.style.getPropertyValue('--rot')],
           turn: jittered!.getAttribute('rotate'),
           data: { ...jittered!.dataset },
           text: jittered!.textContent,
@@ -146,9 +145,8 @@ describe('glyph boxes', () => {
     expect(box.stripTop).toBe(top);
     expect(box.x).toBeCloseTo(left + 5.8, 3);
     expect(box.inkCentre).toBeCloseTo(left + 5.8, 0);
-    expect(box.style).toEqual(['0.310px', '-0.098px', '0.423deg']);
     expect(box.turn).toBe('0.423');
-    expect(box.data).toEqual({ color: 'black', weight: 'normal', row: String(row), col: String(col) });
+    expect(box.data).toEqual({ dx: '0.310px', dy: '-0.098px', rot: '0.423deg', opacity: '1', color: 'black', weight: 'normal', row: String(row), col: String(col) });
     expect(box.text).toBe('b');
   });
 
@@ -174,7 +172,7 @@ describe('glyph boxes', () => {
     const box = await page.evaluate(
       ([o, w]) => {
         const glyph = (window as any).machine.view.makeGlyph(1, 1, { char: 'x', weight: w, dx: 0, dy: 0, rot: 0, opacity: o, color: 'black' });
-        return { opacity: Number(glyph.style.getPropertyValue('fill-opacity')), weight: glyph.dataset.weight };
+        return { opacity: Number(glyph.dataset.opacity), weight: glyph.dataset.weight };
       },
       [opacity, weight],
     );

@@ -1,9 +1,6 @@
-// One glyph box per strike, drawn as SVG text in a strip per row. Each glyph turns by the
-// text's own per-glyph rotation and takes its ink through fill opacity: neither gives the
-// glyph a transform or an effect of its own, so the browser keeps a whole row as one piece
-// of painting and a new strike repaints its row only. A box with a CSS transform would make
-// every glyph a node of the compositor's property trees, and a sheet of them would cost
-// milliseconds on every key.
+// One glyph box per strike, as SVG text in a strip per row: the sheet as the document holds it,
+// laid out where each strike stands and read by whoever asks about the sheet. The boxes are not
+// painted (the ink canvas draws each strike once); their style is what that drawing takes.
 import type { Strike } from '../core';
 import { GLYPH_LINE_BOX_PX, fixed3, glyphAnchor, glyphOpacity, glyphWeight, type GlyphMetrics } from './geometry';
 
@@ -17,10 +14,13 @@ export function makeGlyphBox(row: number, col: number, strike: Strike, metrics: 
   box.setAttribute('x', fixed3(anchor.x, ''));
   box.setAttribute('y', fixed3(anchor.y, ''));
   if (strike.rot !== 0) box.setAttribute('rotate', fixed3(strike.rot, ''));
-  // The jitter is kept on the box as the strike made it, for whoever reads the sheet off the screen.
-  box.style.cssText =
-    `--dx:${fixed3(strike.dx, 'px')};--dy:${fixed3(strike.dy, 'px')};--rot:${fixed3(strike.rot, 'deg')};` +
-    `fill-opacity:${glyphOpacity(strike.opacity)}`;
+  // The jitter and the ink are kept on the box as the strike made them, for whoever reads the
+  // sheet off the screen. As attributes rather than an inline style: a style of its own on
+  // each of a few thousand boxes costs the page megabytes, and the boxes are not painted.
+  box.dataset.dx = fixed3(strike.dx, 'px');
+  box.dataset.dy = fixed3(strike.dy, 'px');
+  box.dataset.rot = fixed3(strike.rot, 'deg');
+  box.dataset.opacity = String(glyphOpacity(strike.opacity));
   box.dataset.color = strike.color;
   box.dataset.weight = glyphWeight(strike.weight);
   box.dataset.row = String(row);
