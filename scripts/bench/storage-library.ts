@@ -1,18 +1,20 @@
 // What the library store costs on real files through the host's own command code
 // (build/ws-runner), in a library of 20 books of 1,000 sheets: opening a book as the book
 // screen needs it, listing the library for the home screen, the first search through all
-// books and a later one, saving one changed sheet with the mirror as the operations log
-// grows, and one tracked write at several log lengths.
+// books and a later one, building the books' missing sheet summaries in the background
+// (what the program does while the library shows) and the first search after it, saving
+// one changed sheet with the mirror as the operations log grows, and one tracked write at
+// several log lengths.
 // Options: --sheet-lines N (typed lines per sheet, default 10), --books N, --runs N,
 // --compare DIR (also runs this benchmark against the sources of another checkout, for
 // example an export of main, and prints both side by side), --json (figures as JSON).
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { mkdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import type { OpenBook } from '../../ui/books/model/index';
 import { newId } from '../../ui/books/model/index';
-import { HostCommandBackend, LibraryStore, trackedWrite } from '../../ui/storage/index';
+import { DataFiles, HostCommandBackend, LibraryStore, trackedWrite } from '../../ui/storage/index';
 import { persistOpenBook } from '../../ui/storage/test-support/persist';
 import { layOutLibrary, librarySheet } from './library-fixture';
 import { makeTempDir, removeTempDir, startWsRunner } from '../../ui/storage/test-support/ws-runner';
@@ -102,6 +104,11 @@ async function measure(): Promise<void> {
     await searching.search('warming up');
     summarise('later search, through all books (no hit)', await timed(RUNS, (i) => searching.search(`nothing like this ${i}`)));
     summarise('later search with 40 hits in the first book', await timed(RUNS, () => searching.search('fox')));
+    // What the program does in the background while the library shows, for a library whose books have no summary.
+    const summaries = () => Promise.all(bookIds.map((_id, b) => rm(path.join(root, `Book ${b + 1}`, '.clattern', DataFiles.sheetSummary), { force: true })));
+    await summaries();
+    summarise('summaries built in the background for every book (none on disk)', await timed(1, async () => (await fresh()).buildMissingSummaries(() => true)));
+    summarise('first search of a run after that (no hit)', await timed(1, async () => (await fresh()).search('none after building')));
 
     for (const logged of [0, 40_000]) {
       const folder = `Book ${logged === 0 ? 3 : 4}`;

@@ -4,8 +4,8 @@
 // when the folder's files are bad or another window holds the folder.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../support/browser';
-import { clickPanel, machineText, openApp, readWorkspaceFile, sheetTexts, typeOnMachine, workspaceFolderTexts, writeWorkspaceFile } from './app-support';
+import { launchChromium, openPage } from '../support/browser';
+import { clickPanel, machineText, openApp, readWorkspaceFile, seedWorkspace, sheetTexts, typeOnMachine, workspaceFolderTexts, writeWorkspaceFile } from './app-support';
 
 let browser: Browser;
 
@@ -160,6 +160,24 @@ describe('a writer in the browser', () => {
     const order = JSON.parse((await readWorkspaceFile(page, folder, 'Drafts/.clattern/order.json'))!) as { unsorted: string[] };
     expect(order.unsorted).toHaveLength(1);
     expect(await sheetTexts(page, folder, 'Drafts')).toContain('Kept, not replaced');
+    await context.close();
+  });
+});
+
+describe('sheet summaries', () => {
+  it('are written in the background, while the library shows, for books that have none', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openPage(browser, '/__blank');
+    await seedWorkspace(page, folder, [
+      { title: 'Alpha', sheets: [['alpha words']] },
+      { title: 'Beta', sheets: [['beta words'], ['more of beta']] },
+    ]);
+    await page.goto('http://localhost:4173/');
+    await page.getByText('What shall we type today?').waitFor();
+    const summaries = () => Promise.all(['Alpha', 'Beta'].map((book) => readWorkspaceFile(page, folder, `${book}/.clattern/sheet-summary.json`)));
+    await expect.poll(async () => (await summaries()).every(Boolean), { timeout: 20_000 }).toBe(true);
+    const texts = (await summaries()).map((text) => Object.values((JSON.parse(text!) as { sheets: Record<string, { text: string }> }).sheets).map((sheet) => sheet.text.trim()).sort());
+    expect(texts).toEqual([['alpha words'], ['beta words', 'more of beta']]);
     await context.close();
   });
 });

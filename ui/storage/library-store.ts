@@ -41,6 +41,7 @@ import { importExternalEdits } from './mirror-import';
 import { persistError } from './persist-error';
 import { createSheetCache } from './sheet-cache';
 import { fileAfter, readOrder } from './sheet-order-file';
+import { summaryPath } from './sheet-summary';
 import { importText } from './text-import';
 import { writeBookMirror, type MirrorState } from './book-mirror';
 import { loadDesk, loadJournal, loadNotes, newestFirst } from './desk-and-journal';
@@ -65,6 +66,8 @@ export interface LibraryStoreOptions {
 
 
 const LIBRARY_QUEUE = '\u0000library';
+/** Sheets read per turn of a book's queue while summaries are built in the background. */
+const SUMMARY_BUILD_CHUNK = 100;
 
 export const UNFINISHED_SAVE = ': unfinished save — check .clattern/checksums.json and history/ops.jsonl';
 
@@ -532,6 +535,44 @@ export class LibraryStore {
       if (hits.length >= SEARCH_LIMIT) break;
     }
     return hits.slice(0, SEARCH_LIMIT);
+  }
+
+  /**
+   * Writes the sheet summary of every book that has none (a library from before summaries,
+   * or one whose summaries were deleted), so that the first search need not read every
+   * sheet record: the work a first search would do, done a little at a time while the
+   * writer is not typing. Stops as soon as `goOn` says no; a later call takes it up again.
+   * What was read is not kept in memory once a book's summary is written.
+   */
+  async buildMissingSummaries(goOn: () => boolean): Promise<void> {
+    for (const entry of [...this.libraryIndex.books]) {
+      const folder = entry.folderName;
+      if (!goOn()) return;
+      try {
+        if (await this.fs.exists(summaryPath(folder))) continue;
+        const ids = await this.serial(folder, async () => {
+          await this.maybeMigrateBookNow(folder);
+          return (await readProject(this.fs, folder)) ? filedSheetIds(await readOrder(this.files, folder)) : [];
+        });
+        for (let from = 0; from < ids.length; from += SUMMARY_BUILD_CHUNK) {
+          if (!goOn()) return;
+          // one short turn of the book's queue at a time, so that a save or an opening waits little
+          await this.serial(folder, async () => {
+            for await (const _sheet of storedSheets(this.files, folder, ids.slice(from, from + SUMMARY_BUILD_CHUNK), true)) {
+              // read for the facts the store keeps of each
+            }
+          });
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+        await this.serial(folder, async () => {
+          await updateSummary(this.files, folder);
+          if (folder !== this.active) this.cache.forget(folder);
+        });
+      } catch {
+        // a book that cannot be read keeps no summary; its opening or a search reports why
+        continue;
+      }
+    }
   }
 
   /** The parts and chapters of a book, for its card in the library: no sheet is read. */

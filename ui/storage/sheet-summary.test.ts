@@ -54,4 +54,33 @@ describe('the sheet summary of a book', () => {
     expect(again.texts).toEqual(['words of sheet 1', reads === 1 ? 'words of sheet 2, rewritten' : 'words of sheet 2', 'words of sheet 3']);
     expect((await facts(bookId)).sheetReads).toBe(0);
   });
+
+  it('is built in the background for a book that has none, so that the first search reads no sheet', async () => {
+    const bookId = await bookOfThree();
+    expect(await ws.backend.exists(SUMMARY)).toBe(false);
+    const store = await open();
+    await store.buildMissingSummaries(() => true);
+    expect(await ws.backend.exists(SUMMARY)).toBe(true);
+    // a summary there already is left as it is: not a sheet is read for it
+    ws.runner.calls.length = 0;
+    await store.buildMissingSummaries(() => true);
+    expect(ws.runner.calls.filter((call) => String(call.args.rel).includes('/sheets/') && call.command === 'ws_read')).toEqual([]);
+    store.close();
+    const searching = await open();
+    ws.runner.calls.length = 0;
+    expect((await searching.search('sheet 2')).map((hit) => hit.snippet)).toEqual(['words of sheet 2']);
+    expect(ws.runner.calls.filter((call) => call.command === 'ws_read' && String(call.args.rel).includes('/sheets/'))).toEqual([]);
+    searching.close();
+    expect((await facts(bookId)).sheetReads).toBe(0);
+  });
+
+  it('stops building when told to, and a later call finishes it', async () => {
+    await bookOfThree();
+    const store = await open();
+    await store.buildMissingSummaries(() => false);
+    expect(await ws.backend.exists(SUMMARY)).toBe(false);
+    await store.buildMissingSummaries(() => true);
+    expect(await ws.backend.exists(SUMMARY)).toBe(true);
+    store.close();
+  });
 });

@@ -41,7 +41,7 @@ const summaryShape: Shape<SummaryFile> = (value, where) => {
   return summary as unknown as SummaryFile;
 };
 
-function summaryPath(folder: string): string {
+export function summaryPath(folder: string): string {
   return dataPath(folder, DataFiles.sheetSummary);
 }
 

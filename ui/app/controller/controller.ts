@@ -48,6 +48,8 @@ export const CLOSE_REFUSED = 'Not closed: the last changes could not be saved. C
 export const SAVED = 'Saved';
 /** How long the library waits for every book to be read before it shows the folders without their captions. */
 const LIBRARY_FIRST_DRAW_MS = 400;
+/** How long the library shows before books without a sheet summary are summarised in the background. */
+const SUMMARY_BUILD_DELAY_MS = 2000;
 /** How often typing without a store asks for the workspace folder again. */
 const RECONNECT_MS = 15_000;
 
@@ -411,10 +413,29 @@ export async function startApplication(doc: Document = document): Promise<Contro
       performance.mark(MARKS.library);
       if (!(await reading) || shown !== libraryShown || state.screen !== 'library' || state.openBook) return;
       draw(loaded);
+      buildSummariesSoon(store);
       return;
     }
     draw(loaded);
     performance.mark(MARKS.library);
+    buildSummariesSoon(store);
+  };
+
+  let buildingSummaries: Promise<void> | null = null;
+
+  /**
+   * Books without a sheet summary would make the first search read every sheet: a while
+   * after the library shows, they are summarised a little at a time, until the writer
+   * goes to the typewriter (the next library picks it up again).
+   */
+  const buildSummariesSoon = (store: LibraryStore): void => {
+    setTimeout(() => {
+      if (buildingSummaries || state.store !== store || state.screen !== 'library') return;
+      const goOn = () => state.store === store && state.screen !== 'typewriter';
+      buildingSummaries = store.buildMissingSummaries(goOn).finally(() => {
+        buildingSummaries = null;
+      });
+    }, SUMMARY_BUILD_DELAY_MS);
   };
 
   let lookupBuild: { book: OpenBook; done: Promise<void> } | null = null;
