@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { StorageBackend } from './backend';
 import { LibraryStore } from './library-store';
-import { typedSheet } from './test-support/sample-book';
+import { bookOfTypedSheets, typedSheet } from './test-support/sample-book';
 import { useTestWorkspace } from './test-support/workspace';
 
 const SHEET = '5aaaaaaa-0000-4000-8000-000000000001';
@@ -67,5 +67,28 @@ describe('what the store knows of the sheets of a book', () => {
     expect(await store.search('old words')).toEqual([]);
     await store.writeMirrors('Book');
     expect(await ws.disk('Book/Рукопись/00 Не разобранное/01 5aaaaaaa.md')).toContain('new words');
+  });
+
+  it('keeps the reads of a whole book when another of its sheets is written meanwhile', async () => {
+    const ids = [SHEET, '5bbbbbbb-0000-4000-8000-000000000002', '5ccccccc-0000-4000-8000-000000000003'];
+    const { backend, hold } = holdingBackend(ws.backend);
+    const writer = await LibraryStore.openWith(backend, () => undefined, { focusTarget: null });
+    const bookId = await bookOfTypedSheets(writer, 'Book', ids);
+    writer.close();
+
+    const store = await LibraryStore.openWith(backend, () => undefined, { focusTarget: null });
+    const opened = (await store.loadBook(bookId))!;
+    // the book's statistics read every sheet; one read is held while the last sheet is saved
+    const read = hold(`Book/.clattern/sheets/${ids[1]}.json`);
+    const refreshing = store.refreshBookStats(opened.book, opened.order);
+    await read.started;
+    await store.saveSheet('Book', typedSheet(ids[2]!, 'words of sheet 3, saved meanwhile'));
+    read.release();
+    await refreshing;
+
+    ws.runner.calls.length = 0;
+    const facts = await store.loadSheetFacts('Book', opened.order);
+    expect(facts.map((sheet) => sheet.text.trim())).toEqual(['words of sheet 1', 'words of sheet 2', 'words of sheet 3, saved meanwhile']);
+    expect(ws.runner.calls.filter((call) => call.command === 'ws_read' && String(call.args.rel).includes('/sheets/'))).toEqual([]);
   });
 });

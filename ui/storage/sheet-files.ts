@@ -176,9 +176,11 @@ export async function* storedSheets(files: SheetFiles, folder: string, ids: read
       continue;
     }
     const path = sheetPath(folder, id);
-    const untouched = cache.untouched(stamp);
+    // a read ahead that a write of this sheet overtook is read again, under a stamp of its own
+    const aheadKept = aheadPaths[i] !== null && cache.untouched(stamp, id);
+    const readStamp = aheadKept ? stamp : cache.stamp(folder);
     let reading: Promise<string | null> | null = null;
-    if (aheadPaths[i] !== null && untouched) reading = ahead(i);
+    if (aheadKept) reading = ahead(i);
     else if (await presentAt(fs, listed, path)) reading = fs.read(path);
     const text = await reading?.then(
       (read) => read,
@@ -192,7 +194,7 @@ export async function* storedSheets(files: SheetFiles, folder: string, ids: read
     const sheet = await parseSheet(files, folder, id, path, text);
     if (!sheet) continue;
     const facts = factsOf(sheet, undefined, await contentHash(text));
-    files.cache.rememberRead(folder, untouched ? stamp : null, facts);
+    files.cache.rememberRead(folder, readStamp, facts);
     yield fromMemory && facts ? facts : sheet;
   }
 }

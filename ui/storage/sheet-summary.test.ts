@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { LibraryStore } from './library-store';
-import { typedSheet } from './test-support/sample-book';
+import { bookOfTypedSheets, typedSheet } from './test-support/sample-book';
 import { useTestWorkspace } from './test-support/workspace';
 
 const IDS = ['5aaaaaaa-0000-4000-8000-000000000001', '5bbbbbbb-0000-4000-8000-000000000002', '5ccccccc-0000-4000-8000-000000000003'];
@@ -12,13 +12,9 @@ describe('the sheet summary of a book', () => {
 
   async function bookOfThree(): Promise<string> {
     const store = await open();
-    const book = await store.createBook('Book');
-    for (const [i, id] of IDS.entries()) await store.saveSheet('Book', typedSheet(id, `words of sheet ${i + 1}`));
-    const opened = (await store.loadBook(book.id))!;
-    opened.order.unsorted = [...IDS];
-    await store.saveOrder('Book', opened.order, false);
+    const bookId = await bookOfTypedSheets(store, 'Book', IDS);
     store.close();
-    return book.id;
+    return bookId;
   }
 
   async function facts(bookId: string): Promise<{ texts: string[]; sheetReads: number }> {

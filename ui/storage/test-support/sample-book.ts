@@ -1,4 +1,5 @@
 // A small book with fixed ids and times, shared by the mirror and store tests.
+import type { LibraryStore } from '../library-store';
 import type { BookRecord, Desk, Journal, SheetOrder, SheetRecord, StructureNode } from '../../books/model';
 import { paginateText } from '../text-layout';
 
@@ -93,4 +94,14 @@ export function sampleDesk(): Desk {
     items: [sticker('d1111111-0000-4000-8000-000000000001', 'Remember the bridge.\nAnd the river.'), sticker('d2222222-0000-4000-8000-000000000002', '   ')],
     links: [],
   };
+}
+
+/** A book made through the store with a sheet per id, "words of sheet N", all in Unsorted; returns its id. */
+export async function bookOfTypedSheets(store: LibraryStore, title: string, ids: readonly string[]): Promise<string> {
+  const book = await store.createBook(title);
+  for (const [i, id] of ids.entries()) await store.saveSheet(book.folderName, typedSheet(id, `words of sheet ${i + 1}`));
+  const opened = (await store.loadBook(book.id))!;
+  opened.order.unsorted = [...ids];
+  await store.saveOrder(book.folderName, opened.order, false);
+  return book.id;
 }
