@@ -13,4 +13,9 @@ describe('a record encoded around the text of a nested one', () => {
     const outer = { id: 'r1', sheetId: 's1', variantOf: null, savedAt: 1700000000000 };
     expect(encodeRecordAround(outer, 'sheet', encodeRecord(nested))).toBe(encodeRecord({ ...outer, sheet: nested }));
   });
+
+  it('puts the nested value last even where the object held the key before other keys', () => {
+    const outer = { sheet: 'old', id: 'r1' };
+    expect(encodeRecordAround(outer, 'sheet', encodeRecord([1]))).toBe(encodeRecord({ id: 'r1', sheet: [1] }));
+  });
 });

@@ -14,8 +14,11 @@ export function encodeCompact(value: unknown): string {
  * is `nested`, without parsing that text: a value nested one level down is its own
  * two-space text with every line after the first indented by two spaces more (line
  * feeds inside JSON strings are escaped, so every line feed in it is a line break).
+ * `key` is a name, not a number: an object lists number-like keys first.
  */
 export function encodeRecordAround(value: object, key: string, nested: string): string {
-  const outer = encodeRecord({ ...value, [key]: null });
+  const rest: Record<string, unknown> = { ...value };
+  delete rest[key];
+  const outer = encodeRecord({ ...rest, [key]: null });
   return `${outer.slice(0, outer.length - 'null\n}'.length)}${nested.replace(/\n/g, '\n  ')}\n}`;
 }
