@@ -182,6 +182,33 @@ describe('sheet summaries', () => {
   });
 });
 
+describe('revisions of the sheet in the machine', () => {
+  it('are kept once for a stretch of typing, however many automatic saves it takes', async () => {
+    const folder = freshFolder();
+    const { context, page } = await openPage(browser, '/__blank');
+    await seedWorkspace(page, folder, [{ title: 'Typing' }]);
+    await page.goto('http://localhost:4173/');
+    await toTypewriter(page);
+    // each piece waits for an automatic save (a second after the last key) before the next
+    for (const [piece, onDisk] of [['one', 'one'], [' two', 'one two'], [' three', 'one two three']] as const) {
+      await typeOnMachine(page, piece);
+      await expect.poll(() => sheetTexts(page, folder, 'Typing'), { timeout: 15_000 }).toEqual([onDisk]);
+    }
+    const revisions = await page.evaluate(async (name) => {
+      const root = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+      const folders = await (await (await root.getDirectoryHandle('Typing')).getDirectoryHandle('.clattern')).getDirectoryHandle('revisions');
+      let count = 0;
+      for await (const sheet of (folders as unknown as { values(): AsyncIterable<FileSystemDirectoryHandle> }).values()) {
+        for await (const _file of (sheet as unknown as { values(): AsyncIterable<FileSystemHandle> }).values()) count++;
+      }
+      return count;
+    }, folder);
+    // the blank sheet the stretch began with; none of the moments between
+    expect(revisions).toBe(1);
+    await context.close();
+  });
+});
+
 describe('bad folders and a second window', () => {
   it.each([
     { file: 'library.json', contents: '{"format": 5, "books": [', message: 'file is corrupt and is not valid JSON' },

@@ -147,6 +147,33 @@ describe('LibraryStore on a real workspace', () => {
     expect([revision.sheetId, revision.variantOf]).toEqual([first.id, first.id]);
   });
 
+  it('keeps one revision for a stretch of typing saved automatically, and one at every other save that changes the text', async () => {
+    const store = await open();
+    await store.createBook('B');
+    const first = sheetWith('before typing');
+    await store.saveSheet('B', first);
+    const revisionTexts = async () => {
+      const names = await ws.names(`B/.clattern/revisions/${first.id}`).catch(() => []);
+      const texts = await Promise.all(names.map(async (name) => textOfSheet(JSON.parse(await ws.disk(`B/.clattern/revisions/${first.id}/${name}`)).sheet).trim()));
+      return texts.sort();
+    };
+    // automatic saves while typing: only the text before the stretch is kept
+    for (const text of ['typing', 'typing on', 'typing on and on']) await store.saveSheetInProgress('B', sheetWith(text, first));
+    expect(await revisionTexts()).toEqual(['before typing']);
+    expect((await store.loadSheet('B', first.id))!.variantOf).toBe(first.id);
+    // a save that is not automatic (an eject, setting the sheet aside) keeps the text it replaces
+    await store.saveSheet('B', sheetWith('ejected text', first));
+    expect(await revisionTexts()).toEqual(['before typing', 'typing on and on']);
+    // and the next stretch of typing keeps that saved text once
+    await store.saveSheetInProgress('B', sheetWith('typed again', first));
+    await store.saveSheetInProgress('B', sheetWith('typed again and again', first));
+    expect(await revisionTexts()).toEqual(['before typing', 'ejected text', 'typing on and on']);
+    // a text changed outside is never replaced unseen
+    await ws.backend.write(`B/.clattern/sheets/${first.id}.json`, JSON.stringify(sheetWith('changed outside', first)));
+    await store.saveSheetInProgress('B', sheetWith('typed over it', first));
+    expect(await revisionTexts()).toContain('changed outside');
+  });
+
   it('keeps a record changed outside as a revision when the store saves over a sheet it has read', async () => {
     const store = await open();
     await store.createBook('B');

@@ -408,6 +408,15 @@ export class LibraryStore {
   }
 
   /**
+   * The automatic save of the sheet in the machine: as `saveSheet`, but a text that an
+   * earlier such save of this run wrote is replaced without a revision. Typing saved every
+   * few seconds would otherwise keep a whole copy of the sheet at every save.
+   */
+  saveSheetInProgress(folder: string, sheet: SheetRecord): Promise<void> {
+    return this.serial(folder, () => saveSheet(this.files, folder, sheet, true));
+  }
+
+  /**
    * The facts and text of the book's filed sheets, in order: what the book screen shows
    * of them. They come from the book's sheet summary and what this store knows; only
    * sheets changed since are read from their records. A sheet goes into the machine or an

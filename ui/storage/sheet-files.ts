@@ -25,6 +25,8 @@ interface WrittenSheet {
   readonly variantOf: string | null;
   readonly sheetText: string;
   readonly fileText: string;
+  /** Written by a save of a sheet in progress (`saveSheet` with `inProgress`). */
+  readonly inProgress: boolean;
 }
 
 /**
@@ -120,8 +122,13 @@ export async function loadSheet(files: SheetFiles, folder: string, id: string): 
  * first. The previous record is always read from disk: a sheet changed outside must
  * reach the revisions, not be overwritten unseen. Only a file holding exactly what this
  * run wrote there is not parsed again.
+ *
+ * `inProgress`: the automatic save of a sheet still being typed. A text that such a save
+ * of this run wrote is a moment of the typing, not a version: it is replaced without a
+ * revision, so that a stretch of typing keeps one revision (the text before it), however
+ * many saves it takes.
  */
-export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetRecord): Promise<void> {
+export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetRecord, inProgress = false): Promise<void> {
   const path = sheetPath(folder, sheet.id);
   const onDisk = (await files.fs.exists(path)) ? await readText(files.fs, path) : null;
   const known = onDisk === null ? null : files.written.find(path, onDisk);
@@ -132,7 +139,9 @@ export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetR
     const previousText = known ? known.sheetText : textOfSheet(previous!);
     text = textOfSheet(sheet);
     if (previousText !== text) {
-      if (known) await saveRevisionOfText(files.fs, folder, known, known.fileText);
+      if (known?.inProgress && inProgress) {
+        // a moment of the same stretch of typing
+      } else if (known) await saveRevisionOfText(files.fs, folder, known, known.fileText);
       else await saveRevision(files.fs, folder, previous!);
       const before = known ?? previous!;
       if (!sheet.variantOf) record = { ...sheet, variantOf: before.variantOf ?? before.id };
@@ -145,7 +154,7 @@ export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetR
     const facts = factsOf(record, text, sha256);
     // a record without `stackId` reads back with it set, and a revision of it would hold it
     if (facts && record.stackId !== undefined) {
-      files.written.remember(path, { id: record.id, variantOf: record.variantOf ?? null, sheetText: facts.text, fileText });
+      files.written.remember(path, { id: record.id, variantOf: record.variantOf ?? null, sheetText: facts.text, fileText, inProgress });
     }
     return facts;
   });

@@ -231,7 +231,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
 
   // The automatic save is the full save of the open book, the sheet in the machine first:
   // it holds what was typed since the last save.
-  const persist = (): Promise<void> => saveOpenBook();
+  const persist = (): Promise<void> => saveOpenBook(false, true);
 
   const saveBookRecords = async (store: LibraryStore): Promise<void> => {
     const open = state.openBook;
@@ -495,13 +495,14 @@ export async function startApplication(doc: Document = document): Promise<Contro
    * Saves the open book, records first. A book being left (`leaving`) has its Markdown
    * mirror written after the next screen shows: the records are the truth and are on disk
    * by then, the mirror follows in the book's own queue, and a failure is reported as any.
+   * `automatic`: the store's automatic save (the sheet in the machine is saved in progress).
    */
-  const saveOpenBook = async (leaving = false): Promise<void> => {
+  const saveOpenBook = async (leaving = false, automatic = false): Promise<void> => {
     const store = state.store;
     const open = state.openBook;
     if (!store || !open) return;
     commitPendingStructureTitles(screenRoot, bookCallbacks);
-    if (machine.isShown() && state.session?.bookId === open.book.id) await flows.saveLiveSheet(false);
+    if (machine.isShown() && state.session?.bookId === open.book.id) await flows.saveLiveSheet(false, automatic);
     await saveBookRecords(store);
     // the library shows the counts of the book just left: they are brought up to date with it
     await store.refreshBookStats(open.book, open.order);

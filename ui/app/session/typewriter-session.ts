@@ -47,7 +47,8 @@ export interface SessionContext {
 
 export interface SessionFlows {
   enterTypewriter(sceneId: string | null, mode: PlaceMode, sheetId: string | null, options?: EntryOptions): Promise<void>;
-  saveLiveSheet(mirror?: boolean): Promise<void>;
+  /** `automatic`: the store's automatic save, which keeps no revision of what an earlier one wrote. */
+  saveLiveSheet(mirror?: boolean, automatic?: boolean): Promise<void>;
   leaveTypewriter(): Promise<void>;
   ejectAndFeed(options?: { fresh?: boolean }): Promise<void>;
   autoEject(): void;
@@ -179,7 +180,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     store.markDirty();
   };
 
-  const saveLiveSheet = async (mirror = true): Promise<void> => {
+  const saveLiveSheet = async (mirror = true, automatic = false): Promise<void> => {
     // an eject that runs now files its sheet first; the sheet in the machine is the next one
     if (ejectRun) await ejectRun;
     const found = current();
@@ -208,7 +209,8 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
       ejectedAt: null,
       stackId: stored?.stackId ?? null,
     };
-    await store.saveSheet(folder, record);
+    if (automatic) await store.saveSheetInProgress(folder, record);
+    else await store.saveSheet(folder, record);
     await store.saveBook(open.book, mirror);
   };
 
