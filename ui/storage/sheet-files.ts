@@ -139,10 +139,9 @@ export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetR
     const previousText = known ? known.sheetText : textOfSheet(previous!);
     text = textOfSheet(sheet);
     if (previousText !== text) {
-      if (known?.inProgress && inProgress) {
-        // a moment of the same stretch of typing
-      } else if (known) await saveRevisionOfText(files.fs, folder, known, known.fileText);
-      else await saveRevision(files.fs, folder, previous!);
+      const sameStretch = inProgress && known?.inProgress === true;
+      if (known && !sameStretch) await saveRevisionOfText(files.fs, folder, known, known.fileText);
+      else if (previous) await saveRevision(files.fs, folder, previous);
       const before = known ?? previous!;
       if (!sheet.variantOf) record = { ...sheet, variantOf: before.variantOf ?? before.id };
     }
