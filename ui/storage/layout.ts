@@ -42,6 +42,11 @@ export const RecordFiles = {
 } as const;
 
 /** A book-side path: the book folder and the names. */
+/** The last name of a workspace path: the file or folder it names. */
+export function nameInPath(path: string): string {
+  return path.slice(path.lastIndexOf('/') + 1);
+}
+
 export function bookRel(book: string, ...names: string[]): string {
   return [book, ...names].join('/');
 }

@@ -1,7 +1,7 @@
 import type { StorageBackend } from './backend';
 import { RECORD_SHAPES, twRel } from './book-files';
 import { forgetWrittenText, listFilesRecursive, moveToTrash } from './housekeeping';
-import { DATA_FOLDER, DataFiles, RecordFiles, TRASH_FOLDER, bookRel, dataPath } from './layout';
+import { DATA_FOLDER, DataFiles, RecordFiles, TRASH_FOLDER, bookRel, dataPath, nameInPath } from './layout';
 import { isSoundRecord } from './record-files';
 import { cutEntryShape, objectAt, sheetRecordShape, type Shape } from './record-shapes';
 
@@ -89,16 +89,12 @@ async function trashStrayCopies(fs: StorageBackend, book: string): Promise<void>
     if (entry.is_dir && entry.name !== DATA_FOLDER && entry.name !== TRASH_FOLDER) copies.push(...(await listFilesRecursive(fs, path)));
     else if (!entry.is_dir) copies.push(path);
   }
-  const mirrorCopies = copies.filter((path) => leftoverTarget(baseName(path))?.endsWith('.md'));
+  const mirrorCopies = copies.filter((path) => leftoverTarget(nameInPath(path))?.endsWith('.md'));
   const recordCopies: string[] = [];
   for (const folder of [DataFiles.revisions, DataFiles.conflicts]) {
     for (const path of await listFilesRecursive(fs, dataPath(book, folder))) {
-      if (leftoverTarget(baseName(path))?.endsWith('.json')) recordCopies.push(path);
+      if (leftoverTarget(nameInPath(path))?.endsWith('.json')) recordCopies.push(path);
     }
   }
   for (const path of [...mirrorCopies, ...recordCopies]) await moveToTrash(fs, book, path);
-}
-
-function baseName(path: string): string {
-  return path.slice(path.lastIndexOf('/') + 1);
 }

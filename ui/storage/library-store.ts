@@ -526,10 +526,9 @@ export class LibraryStore {
       const folder = entry.folderName;
       try {
         const found = await this.serial(folder, async () => {
-          await this.maybeMigrateBookNow(folder);
-          const book = await readProject(this.fs, folder);
-          if (!book) return [];
-          const ids = filedSheetIds(await readOrder(this.files, folder));
+          const filed = await this.filedSheetsNow(folder);
+          if (!filed) return [];
+          const { book, ids } = filed;
           const searchable = { book, structure: await readStructure(this.files, folder), desk: await loadDesk(this.files, folder), sheets: () => storedSheets(this.files, folder, ids, true) };
           const inBook = await searchBook(searchable, q, SEARCH_LIMIT - hits.length);
           await updateSummary(this.files, folder);
@@ -559,10 +558,7 @@ export class LibraryStore {
       if (!goOn()) return;
       try {
         if (await this.fs.exists(summaryPath(folder))) continue;
-        const ids = await this.serial(folder, async () => {
-          await this.maybeMigrateBookNow(folder);
-          return (await readProject(this.fs, folder)) ? filedSheetIds(await readOrder(this.files, folder)) : [];
-        });
+        const ids = (await this.serial(folder, () => this.filedSheetsNow(folder)))?.ids ?? [];
         for (let from = 0; from < ids.length; from += SUMMARY_BUILD_CHUNK) {
           if (!goOn()) return;
           // one short turn of the book's queue at a time, so that a save or an opening waits little
@@ -582,6 +578,13 @@ export class LibraryStore {
         continue;
       }
     }
+  }
+
+  /** A book's record and the ids of its filed sheets, in order, for reading them all; null when it has no record. In the book's turn. */
+  private async filedSheetsNow(folder: string): Promise<{ book: BookRecord; ids: string[] } | null> {
+    await this.maybeMigrateBookNow(folder);
+    const book = await readProject(this.fs, folder);
+    return book && { book, ids: filedSheetIds(await readOrder(this.files, folder)) };
   }
 
   /** The parts and chapters of a book, for its card in the library: no sheet is read. */

@@ -3,7 +3,7 @@ import { chaptersOf, looseChapters, partsOf } from '../books/model';
 import type { StorageBackend } from './backend';
 import { contentHash } from './hashing';
 import { moveToTrash } from './housekeeping';
-import { bookRel, BookPaths, dataPath, FULL_MANUSCRIPT_NAME, RecordFiles } from './layout';
+import { bookRel, BookPaths, dataPath, FULL_MANUSCRIPT_NAME, nameInPath, RecordFiles } from './layout';
 import {
   chapterFileContent,
   chapterFileName,
@@ -80,7 +80,7 @@ export type MirrorMemo = Map<string, string>;
 /** Whether the file still holds what this run wrote there, as far as the memo and the listing tell. */
 function unchangedSinceWritten(written: MirrorMemo | undefined, path: string, content: string, listed: ReadonlySet<string> | null): boolean {
   if (!written || written.get(path) !== content) return false;
-  return listed === null || listed.has(path.slice(path.lastIndexOf('/') + 1));
+  return listed === null || listed.has(nameInPath(path));
 }
 
 /**

@@ -1,4 +1,5 @@
 import type { StorageBackend } from './backend';
+import { nameInPath } from './layout';
 
 /** How many reads run ahead of the one being used: enough to keep the backend busy. */
 export const READ_AHEAD = 8;
@@ -38,5 +39,5 @@ export async function namesIn(backend: StorageBackend, folder: string): Promise<
  * that fold letter case or Unicode forms list a name in their own spelling.
  */
 export async function presentAt(backend: StorageBackend, listed: ReadonlySet<string>, path: string): Promise<boolean> {
-  return listed.has(path.slice(path.lastIndexOf('/') + 1)) || backend.exists(path);
+  return listed.has(nameInPath(path)) || backend.exists(path);
 }

@@ -1,4 +1,5 @@
 import type { StorageBackend } from './backend';
+import { nameInPath } from './layout';
 import { persistError, type PersistError } from './persist-error';
 import { ShapeError, type Shape } from './record-shapes';
 
@@ -21,7 +22,7 @@ export function parseRecord<T>(path: string, text: string, shape: Shape<T>): T {
     throw recordError(path, failure);
   }
   try {
-    return shape(value, path.slice(path.lastIndexOf('/') + 1));
+    return shape(value, nameInPath(path));
   } catch (failure) {
     throw recordError(path, failure);
   }
