@@ -1,11 +1,11 @@
 // Keeping a book in the real window under Xvfb: three sheets typed into a chapter are read
 // in the bound view in their order; one of them is cut and restored; a journal entry shows
 // on the title page; and after a restart everything is where it was left.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { Keys, requireHostWindow, type Session } from './webdriver';
+import { Keys, requireHostWindow, type Session, removeTempFolder } from './webdriver';
 import { clickText, createBook, onTypewriter, press, startApp, toSpace, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-views-'));
@@ -18,7 +18,7 @@ afterEach(async () => {
   await app?.stop();
   app = null;
 });
-afterAll(() => rmSync(temp, { recursive: true, force: true }));
+afterAll(() => removeTempFolder(temp));
 
 /**
  * The texts of the bound view's typed pages once `count` of them show, in order. The

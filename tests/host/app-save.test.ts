@@ -5,11 +5,11 @@
 // name the file system refuses each leave a clear message, the sheet untouched and the
 // menu usable. "Change…" in desk settings moves the program to another workspace.
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Keys, requireHostWindow, type Session } from './webdriver';
+import { Keys, requireHostWindow, type Session, removeTempFolder } from './webdriver';
 import { clickText, createBook, machineText, press, pressCtrl, startApp, toTypewriter, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-save-'));
@@ -46,7 +46,7 @@ afterAll(async () => {
   await app?.stop();
   if (asRoot) execFileSync('chattr', ['-i', readOnly], { stdio: 'ignore' });
   chmodSync(readOnly, 0o755);
-  rmSync(temp, { recursive: true, force: true });
+  removeTempFolder(temp);
 });
 
 describe('saving in the host window', () => {

@@ -2,11 +2,11 @@
 // structure, a blank sheet added to it and opened on the typewriter, typed on and set
 // aside; back on the structure the chapter's strip shows the sheet with its text, and the
 // book's order on disk files it in that chapter.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { Keys, requireHostWindow } from './webdriver';
+import { Keys, requireHostWindow, removeTempFolder } from './webdriver';
 import { clickText, createBook, onTypewriter, press, sheetTextsOnDisk, startApp, toSpace, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-structure-'));
@@ -17,7 +17,7 @@ afterEach(async () => {
   await app?.stop();
   app = null;
 });
-afterAll(() => rmSync(temp, { recursive: true, force: true }));
+afterAll(() => removeTempFolder(temp));
 
 describe('the structure in the host window', () => {
   it('adds a chapter, types a sheet of it on the typewriter and shows it in the chapter\'s strip after setting it aside', async () => {

@@ -2,12 +2,12 @@
 // automation workspace opens on the library; a book is made, two sheets are typed,
 // ejected and set aside, and found again after leaving the book, after closing the
 // window and after the host is killed.
-import { mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { existsSync } from 'node:fs';
-import { Keys, requireHostWindow, type Session } from './webdriver';
+import { Keys, requireHostWindow, type Session, removeTempFolder } from './webdriver';
 import {
   clickText,
   createBook,
@@ -61,7 +61,7 @@ async function setAside(session: Session): Promise<void> {
 beforeAll(requireHostWindow);
 
 afterEach(stopApp);
-afterAll(() => rmSync(temp, { recursive: true, force: true }));
+afterAll(() => removeTempFolder(temp));
 
 describe('a writer in the host window', () => {
   it('is asked where the books live on a first start without a workspace', async () => {
@@ -204,7 +204,7 @@ describe('bad workspaces in the host window', () => {
       writeFileSync(workspace, 'in the way');
     } else {
       // the window may be writing into it at that moment: the removal tries again
-      rmSync(workspace, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      removeTempFolder(workspace);
     }
     await app.session.typeText('Not lost', 5);
     const shown = await waitFor<string[]>(
@@ -233,7 +233,7 @@ describe('bad workspaces in the host window', () => {
     app = await startApp({ dataHome, workspace });
     await createBook(app.session, 'Unsaved');
     await toTypewriter(app.session);
-    rmSync(workspace, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    removeTempFolder(workspace);
     await app.session.typeText('Nowhere to go', 5);
     const requestClose = () => app!.session.executeSync("window.folioloomHost.invoke('automation_close_window').catch(() => {})").catch(() => undefined);
     await requestClose();

@@ -1,11 +1,11 @@
 // The host gives the document its last word before it goes: a close request of
 // the window and SIGTERM / SIGINT call window.folioloomBeforeClose and wait for
 // it, but never longer than five seconds. Driven in the real window under Xvfb.
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, newSession, startDriver, requireHostWindow, type Driver, type Session } from './webdriver';
+import { hostBinary, newSession, startDriver, requireHostWindow, type Driver, type Session, removeTempFolder } from './webdriver';
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -84,7 +84,7 @@ describe('closing the host window', () => {
     driver = undefined;
   });
 
-  afterAll(() => rmSync(temp, { recursive: true, force: true }));
+  afterAll(() => removeTempFolder(temp));
 
   it.each([
     { signal: 'SIGTERM' as const, rel: 'term.json' },

@@ -2,12 +2,12 @@
 // served from the embedded asset table, the book filed through the workspace commands,
 // and the bytes written by the host's file-access service to the path picked in its
 // save dialog. The same readers as in the browser suite judge the files.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { build } from 'esbuild';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { repoRoot, hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
+import { repoRoot, hostBinary, newSession, startDriver, type Driver, type Session, removeTempFolder } from './webdriver';
 import { FIXTURE_TITLE } from '../browser/fixtures/export-book';
 import { requireReader } from '../browser/fixtures/readers';
 import { bookWordsOf, expectGolden, expectValidDocx, expectValidEpub, expectValidPdf } from '../browser/fixtures/reader-checks';
@@ -57,7 +57,7 @@ describe('exports in the host window', READER_TIME, () => {
   afterAll(async () => {
     await session?.delete().catch(() => {});
     await driver?.stop();
-    rmSync(temp, { recursive: true, force: true });
+    removeTempFolder(temp);
   });
 
   it('offers each file under the book title with its format filter, and reports plain success', () => {

@@ -2,11 +2,11 @@
 // settings, the page bridge with its workspace commands and grants, the page
 // scripts, and start-up behaviour of the executable itself.
 import { spawn } from 'node:child_process';
-import { existsSync, lstatSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, lstatSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, newSession, repoRoot, startDriver, type Driver, type Session } from './webdriver';
+import { hostBinary, newSession, repoRoot, startDriver, type Driver, type Session, removeTempFolder } from './webdriver';
 
 // The one version number: the host is built with it from package.json.
 const packageVersion = (JSON.parse(readFileSync(path.join(repoRoot, 'package.json'), 'utf8')) as { version: string }).version;
@@ -42,7 +42,7 @@ describe('the host window', () => {
   afterAll(async () => {
     await session?.delete().catch(() => {});
     await driver?.stop();
-    rmSync(temp, { recursive: true, force: true });
+    removeTempFolder(temp);
   });
 
   it('opens "folioloom" at 1280 × 800 on the embedded document', async () => {
@@ -215,7 +215,7 @@ describe('the host window', () => {
 describe('the host executable', () => {
   const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-start-'));
 
-  afterAll(() => rmSync(temp, { recursive: true, force: true }));
+  afterAll(() => removeTempFolder(temp));
 
   function startHost(env: Record<string, string>) {
     const child = spawn(hostBinary, [], { env: { ...process.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });

@@ -1,11 +1,11 @@
 // Typing in the real host window under Xvfb: key presses travel through WebKitGTK's
 // input path into the typewriter and land on the paper as glyphs.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Keys, hostBinary, newSession, startDriver, type Driver, type Session } from './webdriver';
+import { Keys, hostBinary, newSession, startDriver, type Driver, type Session, removeTempFolder } from './webdriver';
 import { createBook, toTypewriter, waitFor } from './app-support';
 
 const GLYPHS = `return [...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => [g.textContent, Number(g.dataset.row), Number(g.dataset.col)])`;
@@ -33,7 +33,7 @@ describe('typing in the host window', () => {
   afterAll(async () => {
     await session?.delete().catch(() => {});
     await driver?.stop();
-    rmSync(temp, { recursive: true, force: true });
+    removeTempFolder(temp);
   });
 
   it('puts a typed line on the paper, one cell per key, and returns the carriage', async () => {

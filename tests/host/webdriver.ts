@@ -3,7 +3,7 @@
 // executable itself and talks to it over WebKit's automation protocol; the
 // window it gets is an ordinary host window with the page bridge.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -250,4 +250,13 @@ export async function newSession(driver: Driver, options: SessionOptions = {}): 
     },
   };
   return session;
+}
+
+/**
+ * Removes a folder a suite made for the window. The web view's own processes may still be
+ * writing its data folder for a moment after the window has gone, so a removal that finds a
+ * folder filling again is tried a few more times.
+ */
+export function removeTempFolder(path: string): void {
+  rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
