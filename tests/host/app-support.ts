@@ -3,6 +3,7 @@
 // and driven as a writer would, through keys and clicks.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
+import { processTree } from '../../scripts/bench/host-process';
 import { Keys, newSession, startDriver, waitFor as waitForScript, type Driver, type Session } from './webdriver';
 
 export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -59,12 +60,15 @@ export async function startApp(options: { dataHome: string; workspace?: string; 
     session,
     pid,
     async stop() {
+      // the web view's own processes too: they may still write the data folder after the window has gone
+      const processes = processTree(pid);
       await session.delete().catch(() => {});
       await driver.stop();
       // The window saves what is due as it closes (up to its 5 s bound): its folders are
       // not removed under it while it writes.
-      for (let waited = 0; isRunning(pid) && waited < 8000; waited += 100) await sleep(100);
-      if (isRunning(pid)) process.kill(pid, 'SIGKILL');
+      const running = () => processes.filter(isRunning);
+      for (let waited = 0; running().length > 0 && waited < 8000; waited += 100) await sleep(100);
+      for (const left of running()) process.kill(left, 'SIGKILL');
     },
   };
 }
