@@ -12,7 +12,15 @@ const webRoot = path.resolve(process.argv[2] ?? path.join(root, 'build', 'web'))
 
 function licenceText(folder) {
   const file = readdirSync(folder).find((name) => /^(licen[cs]e|copying)(\.(md|markdown|txt))?$/i.test(name));
-  return file ? readFileSync(path.join(folder, file), 'utf8').trim() : null;
+  return file ? pointToCommonLicences(readFileSync(path.join(folder, file), 'utf8').trim()) : null;
+}
+
+// Debian keeps the GPL's text once, in /usr/share/common-licenses: a library that ships a
+// copy of it (beside the licence it is used under) points there instead.
+function pointToCommonLicences(text) {
+  const at = text.search(/^[ \t]*GNU GENERAL PUBLIC LICENSE[ \t]*\n[ \t]*Version 3/m);
+  if (at < 0) return text;
+  return `${text.slice(0, at).trimEnd()}\n\nThe GNU General Public License version 3 is in /usr/share/common-licenses/GPL-3.`;
 }
 
 const lock = JSON.parse(readFileSync(path.join(root, 'package-lock.json'), 'utf8'));

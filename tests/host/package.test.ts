@@ -21,13 +21,34 @@ const SCREENSHOTS = ['library', 'book', 'typewriter'];
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function run(command: string, args: string[], options: { env?: NodeJS.ProcessEnv; cwd?: string } = {}) {
+type RunOptions = { env?: NodeJS.ProcessEnv; cwd?: string };
+
+/** For the quick reads of the display; everything that takes long goes through `runLong`. */
+function run(command: string, args: string[], options: RunOptions = {}) {
   const result = spawnSync(command, args, { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024, ...options });
   return { code: result.status, out: `${result.stdout ?? ''}${result.stderr ?? ''}` };
 }
 
-function ok(command: string, args: string[], options: { env?: NodeJS.ProcessEnv; cwd?: string } = {}): string {
+function ok(command: string, args: string[], options: RunOptions = {}): string {
   const result = run(command, args, options);
+  if (result.code !== 0) throw new Error(`${command} ${args.join(' ')} failed (${result.code}):\n${result.out}`);
+  return result.out;
+}
+
+/** Without blocking the test worker, whose runner wants an answer now and then. */
+function runLong(command: string, args: string[], options: RunOptions = {}): Promise<{ code: number | null; out: string }> {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { ...options, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    child.stdout.on('data', (chunk: Buffer) => (out += chunk.toString()));
+    child.stderr.on('data', (chunk: Buffer) => (out += chunk.toString()));
+    child.on('error', reject);
+    child.on('close', (code) => resolve({ code, out }));
+  });
+}
+
+async function okLong(command: string, args: string[], options: RunOptions = {}): Promise<string> {
+  const result = await runLong(command, args, options);
   if (result.code !== 0) throw new Error(`${command} ${args.join(' ')} failed (${result.code}):\n${result.out}`);
   return result.out;
 }
@@ -78,7 +99,7 @@ function windowIcons(display: string, window: string): { width: number; height: 
   return icons;
 }
 
-/** The display's top-level windows, bottom of the stack first: id, title and class. */
+/** The display's top-level windows, the top of the stack first (as xwininfo lists them): id, title and class. */
 function topLevels(display: string): { id: string; title: string; instance: string; viewable: boolean }[] {
   const tree = ok('xwininfo', ['-display', display, '-root', '-children']);
   return [...tree.matchAll(/^\s+(0x[0-9a-f]+) "([^"]*)": \("([^"]*)" "[^"]*"\)/gm)].map((match) => ({
@@ -149,36 +170,36 @@ describe('the Debian package', () => {
   const workspace = path.join(home, 'Novels');
   const dataDir = path.join(home, '.local', 'share', 'app.folioloom.desktop');
   const runtimeDir = path.join(root, 'run', 'user', 'writer');
-  const dpkgInRoot = (...args: string[]) => ok('dpkg', ['--force-not-root', `--instdir=${root}`, `--admindir=${admin}`, ...args]);
+  const dpkgInRoot = (...args: string[]) => okLong('dpkg', ['--force-not-root', `--instdir=${root}`, `--admindir=${admin}`, ...args]);
   const desktopEntry = () => readFileSync(path.join(root, 'usr/share/applications/app.folioloom.desktop'), 'utf8');
   const entryKey = (key: string) => new RegExp(`^${key}=(.*)$`, 'm').exec(desktopEntry())?.[1];
 
-  beforeAll(() => {
+  beforeAll(async () => {
     const started = Date.now();
-    ok('bash', [path.join(repoRoot, 'scripts', 'package.sh'), '--no-build'], { cwd: repoRoot });
-    ok('dpkg-deb', ['-x', deb, unpacked]);
+    await okLong('bash', [path.join(repoRoot, 'scripts', 'package.sh'), '--no-build'], { cwd: repoRoot });
+    await okLong('dpkg-deb', ['-x', deb, unpacked]);
     // A dpkg database of its own: the package is installed into the throwaway root and
     // removed from it again, and the machine's own packages are never touched.
     mkdirSync(path.join(admin, 'info'), { recursive: true });
     mkdirSync(path.join(admin, 'updates'), { recursive: true });
     writeFileSync(path.join(admin, 'status'), '');
-    dpkgInRoot('--force-depends', '--install', deb);
+    await dpkgInRoot('--force-depends', '--install', deb);
     process.stdout.write(`[package] built, unpacked and installed in ${Math.round((Date.now() - started) / 1000)} s\n`);
   }, 600_000);
 
   afterAll(() => removeTempFolder(temp));
 
-  it('passes lintian, desktop-file-validate and appstreamcli validate --pedantic', () => {
-    const lintian = run('lintian', ['--fail-on', 'error,warning', '--display-level', '>=warning', deb]);
+  it('passes lintian, desktop-file-validate and appstreamcli validate --pedantic', async () => {
+    const lintian = await runLong('lintian', ['--fail-on', 'error,warning', '--display-level', '>=warning', deb]);
     expect(lintian.out.split('\n').filter((line) => /^[EW]: /.test(line))).toEqual([]);
     expect(lintian.code).toBe(0);
 
     const entry = path.join(unpacked, 'usr/share/applications/app.folioloom.desktop');
-    expect(run('desktop-file-validate', [entry])).toEqual({ code: 0, out: '' });
+    expect(await runLong('desktop-file-validate', [entry])).toEqual({ code: 0, out: '' });
     const metainfo = path.join(unpacked, 'usr/share/metainfo/app.folioloom.metainfo.xml');
     // --no-net: the checker would fetch the screenshots' web addresses, and CI has no network
     for (const args of [['validate', metainfo], ['validate-tree', unpacked]]) {
-      const result = run('appstreamcli', [...args, '--pedantic', '--no-net']);
+      const result = await runLong('appstreamcli', [...args, '--pedantic', '--no-net']);
       expect(result.out).not.toMatch(/^[EWIP]: /m);
       expect(result.code).toBe(0);
     }
@@ -269,17 +290,17 @@ describe('the Debian package', () => {
       }
 
       // the window holds the workspace (its lock is taken) once its library shows
-      await waitUntil('the window to hold the workspace', () => existsSync(path.join(workspace, '.folioloom-lock.json')) && readdirSync(path.join(runtimeDir, 'folioloom')).some((name) => name.endsWith('.sock')), 60_000);
+      await waitUntil('the window to hold the workspace', () => existsSync(path.join(workspace, '.folioloom-lock.json')) && existsSync(path.join(runtimeDir, 'folioloom')) && readdirSync(path.join(runtimeDir, 'folioloom')).some((name) => name.endsWith('.sock')), 60_000);
 
       // another program's window over it, as on a busy desktop
       const cover = spawn('xmessage', ['-display', display, '-geometry', '1500x900+0+0', 'another program'], { stdio: 'ignore' });
       started.push(cover);
       const stackOf = () => topLevels(display).filter((w) => w.viewable && (w.title === 'folioloom' || w.instance === 'xmessage'));
-      await waitUntil('the other window on top', () => stackOf().at(-1)?.instance === 'xmessage');
+      await waitUntil('the other window on top', () => stackOf()[0]?.instance === 'xmessage');
 
       const second = start();
       expect(await exitOf(second, 20_000)).toBe(0);
-      await waitUntil('the window brought forward', () => stackOf().at(-1)?.id === main.id, 10_000);
+      await waitUntil('the window brought forward', () => stackOf()[0]?.id === main.id, 10_000);
       expect(topLevels(display).filter((w) => w.title === 'folioloom' && w.viewable).map((w) => w.id)).toEqual([main.id]);
       expect(first.exitCode).toBeNull();
 
@@ -291,11 +312,11 @@ describe('the Debian package', () => {
     }
   });
 
-  it('removes cleanly, leaving the writer\'s workspace and data folder untouched', () => {
+  it('removes cleanly, leaving the writer\'s workspace and data folder untouched', async () => {
     expect(existsSync(path.join(workspace, 'library.json'))).toBe(true);
     expect(existsSync(path.join(dataDir, 'workspace.json'))).toBe(true);
     const before = snapshot(home);
-    dpkgInRoot('--purge', 'folioloom');
+    await dpkgInRoot('--purge', 'folioloom');
     expect(snapshot(home)).toEqual(before);
     const left = ['usr/bin/folioloom', 'usr/share/applications/app.folioloom.desktop', 'usr/share/metainfo/app.folioloom.metainfo.xml', 'usr/share/icons/hicolor/48x48/apps/app.folioloom.png', 'usr/share/folioloom']
       .filter((file) => existsSync(path.join(root, file)));
