@@ -17,6 +17,10 @@ install(FILES "${folioloom_made}/screenshots/library.png" "${folioloom_made}/scr
               "${folioloom_made}/screenshots/typewriter.png"
         DESTINATION share/folioloom/screenshots OPTIONAL)
 
+# The package holds what was built: packaging never starts a build of its own (package.sh
+# builds first, or was told with --no-build that the tree is built).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME folioloom)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -35,10 +35,15 @@ function ok(command: string, args: string[], options: RunOptions = {}): string {
   return result.out;
 }
 
+// What runs long, so that a suite that gives up (a hook's time-out) ends it with everything it started.
+const running = new Set<ChildProcess>();
+
 /** Without blocking the test worker, whose runner wants an answer now and then. */
 function runLong(command: string, args: string[], options: RunOptions = {}): Promise<{ code: number | null; out: string }> {
   return new Promise((resolve, reject) => {
-    const child = spawn(command, args, { ...options, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(command, args, { ...options, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    running.add(child);
+    child.on('exit', () => running.delete(child));
     let out = '';
     child.stdout.on('data', (chunk: Buffer) => (out += chunk.toString()));
     child.stderr.on('data', (chunk: Buffer) => (out += chunk.toString()));
@@ -187,7 +192,16 @@ describe('the Debian package', () => {
     process.stdout.write(`[package] built, unpacked and installed in ${Math.round((Date.now() - started) / 1000)} s\n`);
   }, 600_000);
 
-  afterAll(() => removeTempFolder(temp));
+  afterAll(() => {
+    for (const child of running) {
+      try {
+        if (child.pid) process.kill(-child.pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    removeTempFolder(temp);
+  });
 
   it('passes lintian, desktop-file-validate and appstreamcli validate --pedantic', async () => {
     const lintian = await runLong('lintian', ['--fail-on', 'error,warning', '--display-level', '>=warning', deb]);
