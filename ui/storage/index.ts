@@ -6,6 +6,7 @@ export { HostCommandBackend } from './host-backend';
 export { createKeyedQueue, type KeyedQueue } from './keyed-queue';
 export { FolderHandleBackend } from './folder-handle-backend';
 export {
+  announceHeldWorkspace,
   chooseWorkspaceFolder,
   hasFolderAccess,
   openStorageBackend,

@@ -57,6 +57,17 @@ export async function openStorageBackend(root: string, host: HostInvoke | null =
   return new FolderHandleBackend(handle);
 }
 
+/**
+ * Tells the desktop host which workspace folder this window holds ("" once it lets it go),
+ * so that a second start of the program on that folder brings this window forward instead
+ * of opening one the folder's lock would refuse. Nothing to tell in a browser; a host that
+ * cannot answer for the folder changes nothing here.
+ */
+export async function announceHeldWorkspace(root: string, host: HostInvoke | null = currentHost()): Promise<void> {
+  if (!host) return;
+  await host('window_holds_workspace', { root }).catch(() => undefined);
+}
+
 function firstPath(answer: unknown): string | null {
   if (Array.isArray(answer)) return typeof answer[0] === 'string' ? answer[0] : null;
   return typeof answer === 'string' ? answer : null;

@@ -17,6 +17,7 @@ import {
   hasLegacyRecords,
   isDesktopHost,
   isPersistError,
+  announceHeldWorkspace,
   migrateLegacyRecords,
   openStorageBackend,
   persistError,
@@ -201,6 +202,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
     state.store = null;
     const held = lock;
     lock = null;
+    if (held) void announceHeldWorkspace('');
     void held?.release().catch(() => undefined);
   };
 
@@ -219,6 +221,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
           state.store?.close();
           state.store = null;
           lock = null;
+          void announceHeldWorkspace('');
           showStorageError(persistError(state.workspaceRoot, undefined, { human: LOCK_LOST_MESSAGE }));
         })
         // a failed renewal is a storage failure the next save reports with its file
@@ -275,6 +278,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
     lock = held;
     state.store = store;
     startHeartbeat(held);
+    void announceHeldWorkspace(workspaceRoot);
     return store;
   };
 
