@@ -3,8 +3,8 @@
 import { createHash } from 'node:crypto';
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import type { SheetRecord } from '../../ui/books/model/index';
-import { newBookRecord, newId } from '../../ui/books/model/index';
+import type { SheetRecord } from '../../ui/model/index';
+import { newBookRecord, newId } from '../../ui/model/index';
 import { DataFiles, encodeRecord, paginateText } from '../../ui/storage/index';
 import { encodeCompact } from '../../ui/storage/json-encoding';
 import { sheetFacts } from '../../ui/storage/mirror-format';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { SheetRecord } from '../books/model';
+import type { SheetRecord } from '../model';
 import { HostCommandBackend } from './host-backend';
 import { LibraryStore } from './library-store';
 import { paginateText } from './text-layout';

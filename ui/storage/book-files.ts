@@ -1,4 +1,4 @@
-import { emptyDesk, type BookRecord, type CutEntry, type Desk, type Journal, type SheetOrder, type StructureNode } from '../books/model';
+import { emptyDesk, type BookRecord, type CutEntry, type Desk, type Journal, type SheetOrder, type StructureNode } from '../model';
 import type { StorageBackend } from './backend';
 import { moveToTrash, trackedWrite } from './housekeeping';
 import { encodeRecord } from './json-encoding';

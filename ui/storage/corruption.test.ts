@@ -5,7 +5,7 @@
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import type { CutEntry, OpenBook } from '../books/model';
+import type { CutEntry, OpenBook } from '../model';
 import { markPending } from './housekeeping';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';

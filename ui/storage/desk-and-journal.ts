@@ -1,4 +1,4 @@
-import { deskFromNotes, emptyDesk, normalizeLink, parseJournalMarkdown, withRotation, type Desk, type Journal, type LegacyNote } from '../books/model';
+import { deskFromNotes, emptyDesk, normalizeLink, parseJournalMarkdown, withRotation, type Desk, type Journal, type LegacyNote } from '../model';
 import type { StorageBackend } from './backend';
 import { readDeskRecord, readJournalRecord, twRel, writeRecord, type BookFiles } from './book-files';
 import { bookRel, RecordFiles } from './layout';

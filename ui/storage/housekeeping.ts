@@ -1,4 +1,4 @@
-import { newId, type SheetRecord } from '../books/model';
+import { newId, type SheetRecord } from '../model';
 import type { StorageBackend } from './backend';
 import { withBookLock } from './book-lock';
 import { contentHash } from './hashing';

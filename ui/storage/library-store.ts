@@ -16,7 +16,7 @@ import {
   type SheetOrder,
   type SheetRecord,
   type StructureNode,
-} from '../books/model';
+} from '../model';
 import { archiveBook } from './archive';
 import { createAutosave, type Autosave, type PersistCallback } from './autosave';
 import type { StorageBackend } from './backend';

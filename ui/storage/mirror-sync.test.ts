@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { OpenBook, SheetRecord } from '../books/model';
+import type { OpenBook, SheetRecord } from '../model';
 import { contentHash } from './hashing';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';

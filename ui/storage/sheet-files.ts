@@ -1,4 +1,4 @@
-import type { SheetRecord } from '../books/model';
+import type { SheetRecord } from '../model';
 import type { BookFiles } from './book-files';
 import { setAside, twRel, writeRecord, writeRecordText } from './book-files';
 import { newestRevision, saveRevision, saveRevisionOfText } from './housekeeping';

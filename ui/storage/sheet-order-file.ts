@@ -1,4 +1,4 @@
-import { type SheetOrder, type SheetRecord } from '../books/model';
+import { type SheetOrder, type SheetRecord } from '../model';
 import { emptyOrder, readBookRecord, readCutEntries, twRel, writeRecord } from './book-files';
 import { RecordFiles } from './layout';
 import { sheetOrderShape } from './record-shapes';

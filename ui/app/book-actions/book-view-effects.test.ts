@@ -9,7 +9,7 @@ import {
   type CutEntry,
   type OpenBook,
   type SheetRecord,
-} from '../../books/model';
+} from '../../model';
 import { LibraryStore } from '../../storage';
 import { paginateText } from '../../storage/text-layout';
 import { textOfSheet } from '../../storage/mirror-format';

@@ -11,7 +11,7 @@ import {
   type DeskItem,
   type SheetCutEntry,
   type SheetOrder,
-} from '../../books/model';
+} from '../../model';
 import { loadSheetOrSkip, unchanged, type BookActionContext, type BookActionOutcome } from './context';
 
 export interface CutOutcome extends BookActionOutcome {

@@ -13,7 +13,7 @@ import {
   renameNode,
   stackRunInLists,
   type SheetRecord,
-} from '../../books/model';
+} from '../../model';
 import type { BookViewCallbacks } from '../../books/book-screen';
 import {
   addJournalEntry,

@@ -1,5 +1,5 @@
 // What the controller's callback sets and dialogs may ask of it.
-import type { OpenBook } from '../../books/model';
+import type { OpenBook } from '../../model';
 import type { OverlayLayer } from '../../books/overlay';
 import type { LibraryStore } from '../../storage';
 import type { SessionFlows } from '../session/typewriter-session';

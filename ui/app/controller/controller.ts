@@ -8,7 +8,7 @@ import { renderBookScreen } from '../../books/book-screen';
 import { commitPendingStructureTitles } from '../../books/structure';
 import { continueCard, countsLine, libraryCard, renderLibrary, renderSetup, updateSetupPath, openSearchOverlay, type LoadedBook } from '../../books/library-home';
 import { createOverlayLayer } from '../../books/overlay';
-import type { OpenBook } from '../../books/model';
+import type { OpenBook } from '../../model';
 import {
   LibraryStore,
   chooseWorkspaceFolder,

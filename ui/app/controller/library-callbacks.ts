@@ -1,5 +1,5 @@
 // What the library home's actions do.
-import { importChoiceLabel, renameInitialValue } from '../../books/model';
+import { importChoiceLabel, renameInitialValue } from '../../model';
 import { openImportOverlay, openNewBookOverlay, openRenameOverlay, type LibraryHomeCallbacks } from '../../books/library-home';
 import { openTextFile, type BookListing } from '../../storage';
 import type { Controller } from './controller-api';

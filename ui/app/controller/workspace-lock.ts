@@ -3,7 +3,7 @@
 // the second one refuses: the folder carries a small lock record that its holder renews
 // every few seconds. A record that stops being renewed belongs to a program that is gone
 // (closed without releasing, killed, crashed) and is taken over.
-import { newId } from '../../books/model';
+import { newId } from '../../model';
 import { createKeyedQueue, type StorageBackend } from '../../storage';
 
 export const LOCK_FILE = '.folioloom-lock.json';

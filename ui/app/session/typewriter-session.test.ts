@@ -2,7 +2,7 @@
 // and the real engine; the screen is reduced to what the flows call on it.
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_MACHINE_SETTINGS, sheetText, TypewriterEngine, PageGrid, type EngineEvent } from '../../core';
-import { newSheetRecord, type SheetRecord } from '../../books/model';
+import { newSheetRecord, type SheetRecord } from '../../model';
 import { LibraryStore } from '../../storage';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
 import { buildStackLookup } from '../book-actions';

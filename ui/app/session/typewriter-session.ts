@@ -13,7 +13,7 @@ import {
   removeSheetFromOrder,
   type PlaceMode,
   type SheetRecord,
-} from '../../books/model';
+} from '../../model';
 import type { ControllerState } from '../controller/state';
 import type { TypewriterScreen } from '../typewriter/typewriter-screen';
 import { countEntry, HINT_ENTRIES } from '../typewriter/typewriter-screen';

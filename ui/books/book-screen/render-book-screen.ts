@@ -1,7 +1,7 @@
 // The book screen: a top bar with the way back, the book's title and where the writer
 // is; the rail of the book's spaces; and the main area with the current space's view.
 // Rebuilt completely on every render from the props; it keeps nothing of its own.
-import { cardTitle } from '../model';
+import { cardTitle } from '../../model';
 import { closeCardMenu } from '../cards';
 import { brandLockup } from '../brand';
 import { SPACE_VIEWS } from './space-views';

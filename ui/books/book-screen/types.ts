@@ -1,4 +1,4 @@
-import type { CutEntry, CutOrigin, OpenBook, StructureNode } from '../model';
+import type { CutEntry, CutOrigin, OpenBook, StructureNode } from '../../model';
 import type { LibraryStore } from '../../storage';
 import type { BoundSaveMenu } from '../bound';
 import type { ExportFormat } from '../cards';

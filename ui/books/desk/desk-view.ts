@@ -18,7 +18,7 @@ import {
   type DeskItem,
   type DeskLink,
   type DeskSide,
-} from '../model';
+} from '../../model';
 import { addMenu, el, onCardMenuRequest, sheetCard, sheetPreviewLoader, stackCardSize, type PreviewLoader } from '../cards';
 import type { BookScreenProps } from '../book-screen/types';
 import { deskExtent, findLinkTarget, portPoint, scrollToShow, uprightBox, type LinkTarget, type Point } from './geometry';

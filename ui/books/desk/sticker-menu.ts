@@ -1,7 +1,7 @@
 // The menu of a note card: its tags, the chapter it belongs near, its colour, the "Save"
 // formats and "Move to cut". Changes apply at once and the menu stays open, so the
 // writer can set several things in one visit.
-import { STICKER_COLORS, visibleNodes, type DeskItem, type StructureNode } from '../model';
+import { STICKER_COLORS, visibleNodes, type DeskItem, type StructureNode } from '../../model';
 import { appendCardFormatGroup, cardMenuItem, openCardMenu, type CardMenuPlace, type ExportFormat } from '../cards';
 import { isTabKey } from '../../core';
 

@@ -5,7 +5,7 @@ import {
   workingDisplayTitle,
   type JournalEntry,
   type OpenBook,
-} from '../model';
+} from '../../model';
 import { el } from '../elements';
 import { onCommittedChange } from './committed-field';
 import { formatPubDate, longDateAndTime, parsePubDate, shortDate, statNumber } from './date-forms';

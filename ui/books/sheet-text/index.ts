@@ -1,6 +1,6 @@
 // Where the book views get the plain text of a stored sheet. Kept behind this one
 // function so that the views need not know where the text comes from.
-import { sheetRecordText, type SheetOrder } from '../model';
+import { sheetRecordText, type SheetOrder } from '../../model';
 import type { LibraryStore } from '../../storage';
 
 export type SheetSource = Pick<LibraryStore, 'loadSheet' | 'loadSheetFacts'>;

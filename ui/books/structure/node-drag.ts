@@ -3,7 +3,7 @@
 // in the tree or in any part. After a drop the container it landed in is read from top
 // to bottom and handed to the model as that container's new order.
 import Sortable from 'sortablejs';
-import { applyStructureDrop, type StructureNode } from '../model';
+import { applyStructureDrop, type StructureNode } from '../../model';
 import type { BookViewCallbacks } from '../book-screen/types';
 
 export const NODE_BLOCK = 'structure-node';

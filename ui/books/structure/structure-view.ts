@@ -9,7 +9,7 @@ import {
   topLevelNodes,
   type SheetRecord,
   type StructureNode,
-} from '../model';
+} from '../../model';
 import { addMenu, el, previewLines, sheetCard, sheetPreviewLoader, type PreviewLoader } from '../cards';
 import type { BookScreenProps, BookViewCallbacks, StructureFocus } from '../book-screen/types';
 import { showMessageBox, showPickDialog, type PickRow } from './dialogs';

@@ -3,7 +3,7 @@
 // does, printing what it is about to save and what has been saved. The kill loop
 // (kill-loop.ts) kills it, runner and all, at a random moment.
 // Arguments: workspace root, book id, seed.
-import type { SheetRecord } from '../../books/model';
+import type { SheetRecord } from '../../model';
 import { HostCommandBackend } from '../host-backend';
 import { LibraryStore } from '../library-store';
 import { persistOpenBook } from './persist';

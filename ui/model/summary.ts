@@ -1,4 +1,4 @@
-import { PageGrid, sheetText } from '../../core';
+import { PageGrid, sheetText } from '../core';
 import type { BookRecord, BookStats, SheetOrder, SheetRecord } from './records';
 
 const PREVIEW_LENGTH = 180;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { PageGrid } from '../../core';
+import { PageGrid } from '../core';
 import { bookStats, filedSheetIds, newBookRecord, newSheetRecord, updateBookSummary, type BookRecord, type SheetRecord } from './index';
 
 function typedSheet(...lines: string[]): SheetRecord {
