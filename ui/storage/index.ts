@@ -46,7 +46,6 @@ export {
   DEBOUNCE_MS,
   LibraryStore,
   PERIODIC_FLUSH_MS,
-  twRel,
   type BookListing,
   type LibraryStoreOptions,
   type PersistCallback,

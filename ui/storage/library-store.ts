@@ -25,14 +25,13 @@ import {
   readCutEntries,
   readProject,
   readStructure,
-  twRel,
   writeRecord,
 } from './book-files';
 import { SEARCH_LIMIT, searchBook, type SearchHit } from './book-search';
 import { exportForGit } from './git-export';
 import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash } from './housekeeping';
 import { createKeyedQueue } from './keyed-queue';
-import { LIBRARY_FILE, RecordFiles } from './layout';
+import { dataPath, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
 import { readLibraryIndex } from './library-index';
@@ -49,7 +48,6 @@ import { createWrittenSheets, factsOf, loadSheet, saveSheet, storedSheets, updat
 import { openStorageBackend } from './workspace-access';
 
 export { DEBOUNCE_MS, PERIODIC_FLUSH_MS, type PersistCallback } from './autosave';
-export { twRel } from './book-files';
 export type { SearchHit } from './book-search';
 
 export type StoreErrorCallback = (error: unknown) => void;
@@ -285,12 +283,12 @@ export class LibraryStore {
       await this.serial(folder, async () => {
         this.forgetBook(folder);
         await ensureBookDirs(this.fs, folder);
-        await this.writeJson(twRel(folder, RecordFiles.project), book);
+        await this.writeJson(dataPath(folder, RecordFiles.project), book);
         this.rememberBook(book);
-        await this.writeJson(twRel(folder, RecordFiles.structure), []);
-        await this.writeJson(twRel(folder, RecordFiles.order), emptyOrder());
-        await this.writeJson(twRel(folder, RecordFiles.desk), emptyDesk());
-        await this.writeJson(twRel(folder, RecordFiles.journal), { entries: [] });
+        await this.writeJson(dataPath(folder, RecordFiles.structure), []);
+        await this.writeJson(dataPath(folder, RecordFiles.order), emptyOrder());
+        await this.writeJson(dataPath(folder, RecordFiles.desk), emptyDesk());
+        await this.writeJson(dataPath(folder, RecordFiles.journal), { entries: [] });
         await this.writeMirrorsNow(folder);
       });
     } catch (failure) {
@@ -339,7 +337,7 @@ export class LibraryStore {
   private async saveBookNow(book: BookRecord, mirror: boolean): Promise<void> {
     book.updatedAt = Date.now();
     this.bookRecords.delete(book.folderName);
-    await this.writeJson(twRel(book.folderName, RecordFiles.project), book);
+    await this.writeJson(dataPath(book.folderName, RecordFiles.project), book);
     this.rememberBook(book);
     const entry = this.entryOf(book.id);
     if (entry) {
@@ -353,7 +351,7 @@ export class LibraryStore {
 
   private saveRecord(folder: string, file: string, value: unknown, mirror: boolean): Promise<void> {
     return this.serial(folder, async () => {
-      await this.writeJson(twRel(folder, file), value);
+      await this.writeJson(dataPath(folder, file), value);
       if (mirror) await this.writeMirrorsNow(folder);
     });
   }
@@ -448,13 +446,13 @@ export class LibraryStore {
 
   saveCut(folder: string, entry: CutEntry): Promise<void> {
     return this.serial(folder, async () => {
-      await this.fs.mkdir(twRel(folder, RecordFiles.cut));
-      await this.writeJson(twRel(folder, RecordFiles.cut, `${entry.id}.json`), entry);
+      await this.fs.mkdir(dataPath(folder, RecordFiles.cut));
+      await this.writeJson(dataPath(folder, RecordFiles.cut, `${entry.id}.json`), entry);
     });
   }
 
   removeCut(folder: string, id: string): Promise<void> {
-    return this.serial(folder, () => moveToTrash(this.fs, folder, twRel(folder, RecordFiles.cut, `${id}.json`)));
+    return this.serial(folder, () => moveToTrash(this.fs, folder, dataPath(folder, RecordFiles.cut, `${id}.json`)));
   }
 
   backupBook(folder: string): Promise<string> {
@@ -625,7 +623,7 @@ export class LibraryStore {
 
   /** The book's record files that an automatic save rewrites; a marker naming them outlives an interrupted save. */
   private pendingPaths(folder: string): string[] {
-    return [RecordFiles.project, RecordFiles.structure, RecordFiles.order, RecordFiles.desk, RecordFiles.journal].map((file) => twRel(folder, file));
+    return [RecordFiles.project, RecordFiles.structure, RecordFiles.order, RecordFiles.desk, RecordFiles.journal].map((file) => dataPath(folder, file));
   }
 
   /** One automatic save: the open book is marked pending while the writer's changes are written. */
