@@ -88,6 +88,18 @@ function importsOf(file) {
 }
 
 const folderOf = (file) => path.posix.dirname(file);
+
+/**
+ * The folder that stands for a file in the picture: core, model, storage, machine and
+ * export are one unit each with their inner folders; books and app are a unit per folder
+ * below them (each screen, each part of the application).
+ */
+function unitOf(file) {
+  const parts = folderOf(file).split('/');
+  if (parts[0] !== 'ui') return parts.slice(0, 2).join('/');
+  if (parts[1] === 'books' || parts[1] === 'app') return parts.slice(0, 3).join('/');
+  return parts.slice(0, 2).join('/');
+}
 const edges = files.map((file) => ({ file, imports: importsOf(file) }));
 
 // --- problems -----------------------------------------------------------------------------
@@ -95,19 +107,22 @@ const edges = files.map((file) => ({ file, imports: importsOf(file) }));
 const upward = [];
 const pastIndex = [];
 for (const { file, imports } of edges) {
-  const from = floorOf(file);
+  // a test stands on top of everything: it may arrange its fixture with any floor
+  const from = isTest(file) ? topFloor : floorOf(file);
   for (const { target, typeOnly } of imports) {
     const to = floorOf(target);
     if (to !== from && to !== topFloor) {
       const allowed = from.uses.includes(to.name) || (typeOnly && (from.typesOnly ?? []).includes(to.name));
       if (!allowed) upward.push(`${file} -> ${target}${typeOnly ? ' (types)' : ''}   [${from.name} may not use ${to.name}]`);
     }
-    // Inside its own folder (or a folder above it, its own floor's business) a file imports
-    // what it likes; anything elsewhere goes through that folder's index.ts.
+    // Inside its own folder (or a folder above it, of which it is a part) a file imports
+    // what it likes; another folder of the product is used through its index.ts. Test
+    // helpers are not the product's folders: tests take the helper they need.
     const fromDir = folderOf(file);
     const toDir = folderOf(target);
     const ownBusiness = fromDir === toDir || fromDir.startsWith(`${toDir}/`);
-    if (!ownBusiness && path.posix.basename(target) !== 'index.ts') {
+    const product = target.startsWith('ui/') && !isTest(target);
+    if (product && !ownBusiness && path.posix.basename(target) !== 'index.ts') {
       pastIndex.push({ line: `${file} -> ${target}`, test: isTest(file) });
     }
   }
@@ -155,14 +170,23 @@ const fileCycles = cycles(files, (f) => fileNext.get(f) ?? []);
 const productFiles = files.filter((f) => f.startsWith('ui/') && !isTest(f));
 const folderNext = new Map();
 for (const file of productFiles) {
-  const from = folderOf(file);
+  const from = unitOf(file);
   const set = folderNext.get(from) ?? new Set();
   folderNext.set(from, set);
   for (const { target } of importsOf(file)) {
-    if (!isTest(target) && folderOf(target) !== from) set.add(folderOf(target));
+    if (!isTest(target) && unitOf(target) !== from) set.add(unitOf(target));
   }
 }
 const folderCycles = cycles([...folderNext.keys()].sort(), (d) => [...(folderNext.get(d) ?? [])]);
+
+// Folders some file outside them imports: those need an index.ts.
+const usedFromOutside = new Set();
+for (const { file, imports } of edges) {
+  for (const { target } of imports) {
+    const dir = folderOf(target);
+    if (folderOf(file) !== dir && !folderOf(file).startsWith(`${dir}/`)) usedFromOutside.add(dir);
+  }
+}
 
 // --- picture ------------------------------------------------------------------------------
 
@@ -174,8 +198,12 @@ if (!quiet) {
     console.log(`\n${floor.name}  (may use: ${[...floor.uses, ...(floor.typesOnly ?? []).map((t) => `${t} types`)].join(', ') || 'nothing of ours'})`);
     for (const dir of dirs) {
       const targets = [...folderNext.get(dir)].sort();
-      const count = productFiles.filter((f) => folderOf(f) === dir).length;
-      const hasIndex = existsSync(path.join(root, dir, 'index.ts')) ? '' : '  [no index.ts]';
+      const count = productFiles.filter((f) => unitOf(f) === dir).length;
+      const bare = productFiles
+        .filter((f) => unitOf(f) === dir)
+        .map(folderOf)
+        .filter((d, i, all) => all.indexOf(d) === i && usedFromOutside.has(d) && !existsSync(path.join(root, d, 'index.ts')));
+      const hasIndex = bare.length > 0 ? `  [no index.ts: ${bare.join(', ')}]` : '';
       console.log(`  ${dir} (${count})${hasIndex} -> ${targets.join(', ') || '-'}`);
     }
   }

@@ -24,7 +24,7 @@ export {
   type PlatenKnobOptions,
   type StepReport,
   type StepSource,
-} from './knob/platen-knob';
+} from './knob';
 export {
   SHEET_IMAGE_INK,
   SheetImage,

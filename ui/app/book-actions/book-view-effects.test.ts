@@ -10,9 +10,7 @@ import {
   type OpenBook,
   type SheetRecord,
 } from '../../model';
-import { LibraryStore } from '../../storage';
-import { paginateText } from '../../storage/text-layout';
-import { textOfSheet } from '../../storage/mirror-format';
+import { LibraryStore, paginateText, textOfSheet } from '../../storage';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
 import { restoreCuts } from './cut-restore';
 import { addJournalEntry, deleteJournalEntry, updateJournalEntry } from './journal-edits';

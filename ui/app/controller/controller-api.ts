@@ -2,8 +2,8 @@
 import type { OpenBook } from '../../model';
 import type { OverlayLayer } from '../../books/overlay';
 import type { LibraryStore } from '../../storage';
-import type { SessionFlows } from '../session/typewriter-session';
-import type { TypewriterScreen } from '../typewriter/typewriter-screen';
+import type { SessionFlows } from '../session';
+import type { TypewriterScreen } from '../typewriter';
 import type { SaveHandlers } from './save-handlers';
 import type { BookSpace, ControllerState } from './state';
 

@@ -26,12 +26,10 @@ import {
   type BookListing,
   type WorkspaceSettings,
 } from '../../storage';
-import { createSessionFlows, type SessionFlows } from '../session/typewriter-session';
+import { createSessionFlows, type SessionFlows } from '../session';
 import { createStatusLine } from '../status-line';
-import { createTypewriterScreen, type TypewriterHooks } from '../typewriter/typewriter-screen';
-import { openWebsite as openWebsiteUrl } from '../url-opener';
-import { openAboutOverlay } from '../dialogs/about';
-import { openDeskSettingsOverlay } from '../dialogs/desk-settings';
+import { createTypewriterScreen, type TypewriterHooks } from '../typewriter';
+import { openAboutOverlay, openDeskSettingsOverlay, openWebsite as openWebsiteUrl } from '../dialogs';
 import { boundSaveMenu, installSaveShortcut } from '../../export';
 import { createBookCallbacks } from './book-callbacks';
 import { createSaveHandlers, type SaveHandlers } from './save-handlers';

@@ -3,7 +3,7 @@
 import type { BookSpace, ManuscriptLeaf, StructureFocus } from '../../books/book-screen';
 import type { CutEntry, OpenBook } from '../../model';
 import type { LibraryStore } from '../../storage';
-import type { TypewriterSession } from '../session/session-record';
+import type { TypewriterSession } from '../session';
 
 export type Screen = 'setup' | 'library' | 'book' | 'typewriter';
 export type { BookSpace, ManuscriptLeaf, StructureFocus };

@@ -7,7 +7,7 @@ import { LibraryStore } from '../../storage';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
 import { buildStackLookup } from '../book-actions';
 import { initialState, type ControllerState } from '../controller/state';
-import type { TypewriterScreen } from '../typewriter/typewriter-screen';
+import type { TypewriterScreen } from '../typewriter';
 import { createSessionFlows, type SessionFlows } from './typewriter-session';
 
 const ws = useTestWorkspace();

@@ -15,8 +15,7 @@ import {
   type SheetRecord,
 } from '../../model';
 import type { ControllerState } from '../controller/state';
-import type { TypewriterScreen } from '../typewriter/typewriter-screen';
-import { countEntry, HINT_ENTRIES } from '../typewriter/typewriter-screen';
+import { countEntry, HINT_ENTRIES, type TypewriterScreen } from '../typewriter';
 import {
   ejectedSceneId,
   entryMessage,

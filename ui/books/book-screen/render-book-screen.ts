@@ -6,7 +6,7 @@ import { closeCardMenu } from '../cards';
 import { brandLockup } from '../brand';
 import { SPACE_VIEWS } from './space-views';
 import { MANUSCRIPT_HEADING, MANUSCRIPT_SPACES, UPPER_SPACES, isActiveItem, railLabel, spaceInfo, spaceTitle, type SpaceInfo } from './spaces';
-import type { BookScreenProps } from './types';
+import type { BookScreenProps } from '../shared';
 
 const LOCKUP_HEIGHT = 46;
 

@@ -20,7 +20,7 @@ import {
   type DeskSide,
 } from '../../model';
 import { addMenu, el, onCardMenuRequest, sheetCard, sheetPreviewLoader, stackCardSize, type PreviewLoader } from '../cards';
-import type { BookScreenProps } from '../book-screen/types';
+import type { BookScreenProps } from '../shared';
 import { deskExtent, findLinkTarget, portPoint, scrollToShow, uprightBox, type LinkTarget, type Point } from './geometry';
 import { openStickerMenu } from './sticker-menu';
 import { rubberPath, threadLayer, type ThreadLayer } from './threads';

@@ -1,4 +1,4 @@
-import type { SheetTextLoader } from './index';
+import type { SheetTextLoader } from './sheet-text-loader';
 
 // Previews of a large pile are read only for the cards near the view, one sheet at a
 // time and only when the page is idle: reading a typed sheet costs the main thread a

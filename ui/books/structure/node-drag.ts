@@ -4,7 +4,7 @@
 // to bottom and handed to the model as that container's new order.
 import Sortable from 'sortablejs';
 import { applyStructureDrop, type StructureNode } from '../../model';
-import type { BookViewCallbacks } from '../book-screen/types';
+import type { BookViewCallbacks } from '../shared';
 
 export const NODE_BLOCK = 'structure-node';
 

@@ -11,7 +11,7 @@ import {
   type StructureNode,
 } from '../../model';
 import { addMenu, el, previewLines, sheetCard, sheetPreviewLoader, type PreviewLoader } from '../cards';
-import type { BookScreenProps, BookViewCallbacks, StructureFocus } from '../book-screen/types';
+import type { BookScreenProps, BookViewCallbacks, StructureFocus } from '../shared';
 import { showMessageBox, showPickDialog, type PickRow } from './dialogs';
 import { NODE_BLOCK, nodeSortables } from './node-drag';
 import { sheetSortables } from './sheet-drag';
