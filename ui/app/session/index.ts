@@ -1,2 +1,3 @@
-export { createSessionFlows, type SessionContext, type SessionFlows } from './typewriter-session';
+export { createSessionFlows, type SessionFlows } from './typewriter-session';
+export type { SessionContext, SessionState } from './session-context';
 export type { EntryOptions, TypewriterSession } from './session-record';

@@ -6,7 +6,7 @@ import { newSheetRecord, type SheetRecord } from '../../model';
 import { LibraryStore } from '../../storage';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
 import { buildStackLookup } from '../book-actions';
-import { initialState, type ControllerState } from '../controller/state';
+import { initialState, type ControllerState } from '../controller';
 import type { TypewriterScreen } from '../typewriter';
 import { createSessionFlows, type SessionFlows } from './typewriter-session';
 

@@ -1,0 +1,56 @@
+// The sheet in the machine, saved where it is: in progress, with the machine's state, filed
+// nowhere until it is ejected or set aside.
+import type { SheetRecord } from '../../model';
+import type { Ejecting } from './eject';
+import type { FilingQueue } from './filing-queue';
+import { sessionBook, type SessionContext } from './session-context';
+
+export interface LiveSheet {
+  /**
+   * Saves the sheet in the machine and the book record (with its Markdown mirror unless
+   * `mirror` is false); only on the typewriter screen with a session of the open book.
+   * `automatic`: the store's automatic save, which keeps no revision of what an earlier one wrote.
+   */
+  saveLiveSheet(mirror?: boolean, automatic?: boolean): Promise<void>;
+}
+
+export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: Ejecting): LiveSheet {
+  const { state, machine } = ctx;
+  const { engine } = machine;
+
+  const saveLiveSheet = async (mirror = true, automatic = false): Promise<void> => {
+    // an eject that runs now files its sheet first; the sheet in the machine is the next one
+    await eject.settled();
+    const found = sessionBook(state);
+    if (!found || state.screen !== 'typewriter') return;
+    await queue.fileAll();
+    const { open, store, session, folder } = found;
+    const snapshot = engine.snapshot();
+    open.book.lastPlace.row = snapshot.row;
+    open.book.lastPlace.col = snapshot.col;
+    const liveId = session.liveSheetId;
+    // the record's grid is not needed, only when it was made and its stack
+    const stored = await store.sheetPlace(folder, liveId);
+    // an eject may have begun while the stored record was read: that sheet is the eject's now
+    if (eject.ejecting || state.session !== session || session.liveSheetId !== liveId) {
+      store.markDirty();
+      return;
+    }
+    const record: SheetRecord = {
+      id: session.liveSheetId,
+      createdAt: stored?.createdAt ?? Date.now(),
+      completedAt: snapshot.hasPaper ? null : Date.now(),
+      sheet: snapshot.sheet,
+      machine: snapshot,
+      sceneId: session.sceneId,
+      variantOf: null,
+      ejectedAt: null,
+      stackId: stored?.stackId ?? null,
+    };
+    if (automatic) await store.saveSheetInProgress(folder, record);
+    else await store.saveSheet(folder, record);
+    await store.saveBook(open.book, mirror);
+  };
+
+  return { saveLiveSheet };
+}
