@@ -1,17 +1,18 @@
 // Opens an address of the product's website. Inside the host the URL opener grant decides;
-// in a browser a new tab serves the same purpose.
-
-interface HostBridge {
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
-}
+// in a browser, or when the host could not open it, a new tab serves the same purpose.
+import { currentHost } from '../../storage';
 
 export const websiteRoot = 'https://folioloom.app/';
 
 export async function openWebsite(url: string = websiteRoot): Promise<void> {
-  const host = (globalThis as { folioloomHost?: HostBridge }).folioloomHost;
+  const host = currentHost();
   if (host) {
-    await host.invoke('open_url', { url });
-    return;
+    try {
+      await host('open_url', { url });
+      return;
+    } catch {
+      // fall back to the web view's own new tab
+    }
   }
   window.open(url, '_blank', 'noopener');
 }
