@@ -10,7 +10,6 @@ import { markPending } from './housekeeping';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { isPersistError } from './persist-error';
-import { persistOpenBook } from './test-support/persist';
 import { sampleDesk, sampleJournal, sampleOrder, sampleSheets, sampleStructure, SHEET_1, SHEET_2, SHEET_3, typedSheet } from './test-support/sample-book';
 import { useTestWorkspace } from './test-support/workspace';
 
@@ -129,7 +128,7 @@ describe('damaged files of a book', () => {
         await attempt(() => store.loadCut('Book'));
         await attempt(() => store.search('road'));
         await attempt(() => store.saveSheet('Book', typedSheet(SHEET_2, 'Morning came again.', { sceneId: sampleSheets()[1]!.sceneId })));
-        await attempt(() => persistOpenBook(store, book));
+        await attempt(() => store.saveOpenBook({ bookToSave: () => book }));
       }
       store.close();
     }

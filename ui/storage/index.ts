@@ -48,7 +48,8 @@ export {
   PERIODIC_FLUSH_MS,
   type BookListing,
   type LibraryStoreOptions,
-  type PersistCallback,
+  type OpenBookSaveOptions,
+  type OpenBookSource,
   type SearchHit,
   type StoreErrorCallback,
 } from './library-store';

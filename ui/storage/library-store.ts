@@ -47,7 +47,7 @@ import { loadDesk, loadJournal, loadNotes, newestFirst } from './desk-and-journa
 import { createWrittenSheets, factsOf, loadSheet, saveSheet, storedSheets, updateSummary, type SheetFiles } from './sheet-files';
 import { openStorageBackend } from './workspace-access';
 
-export { DEBOUNCE_MS, PERIODIC_FLUSH_MS, type PersistCallback } from './autosave';
+export { DEBOUNCE_MS, PERIODIC_FLUSH_MS } from './autosave';
 export type { SearchHit } from './book-search';
 
 export type StoreErrorCallback = (error: unknown) => void;
@@ -55,6 +55,32 @@ export type StoreErrorCallback = (error: unknown) => void;
 export interface BookListing {
   entry: BookEntry;
   book: BookRecord;
+}
+
+/**
+ * What the program hands the store for a save of its open book. The store runs the whole
+ * save; the program only says which book is open and which sheet is in the machine.
+ */
+export interface OpenBookSource {
+  /** The open book as it is to be saved now, with edits still being typed taken in; null when none is open. */
+  bookToSave(): OpenBook | null;
+  /**
+   * The sheet in the machine, as the record to write before the book's records; null when
+   * there is none to write (no typewriter shows, or the sheet went to an eject meanwhile).
+   */
+  liveSheet?(): Promise<SheetRecord | null>;
+  /** A save of the open book is on disk, its Markdown mirror too. */
+  saved?(): void;
+}
+
+export interface OpenBookSaveOptions {
+  /** The store's automatic save: the sheet in the machine is saved in progress. */
+  automatic?: boolean;
+  /**
+   * The writer leaves the book: the save resolves once its records are on disk, and the
+   * Markdown mirror follows in the book's own queue (a close waits for it, `mirrorsWritten`).
+   */
+  leaving?: boolean;
 }
 
 export interface LibraryStoreOptions {
@@ -88,6 +114,8 @@ export class LibraryStore {
   private readonly mirrored = new Map<string, MirrorState>();
   private readonly files: SheetFiles;
   private readonly autosave: Autosave;
+  /** Mirrors of books the writer has left, still being written. */
+  private readonly leftMirrors = new Set<Promise<void>>();
 
   constructor(
     readonly fs: StorageBackend,
@@ -607,10 +635,45 @@ export class LibraryStore {
     await this.writeMirrorsNow(folder);
   }
 
+  // ---- saving the open book ---------------------------------------------------------
+
+  /**
+   * Saves the open book: the sheet in the machine first (it holds what was typed since the
+   * last save), then the book's records, its figures from its filed sheets (the library
+   * shows the counts of a book just left) and the Markdown mirror once.
+   */
+  async saveOpenBook(source: OpenBookSource, options: OpenBookSaveOptions = {}): Promise<void> {
+    const open = source.bookToSave();
+    if (!open) return;
+    const folder = open.book.folderName;
+    const live = await source.liveSheet?.();
+    if (live) {
+      if (options.automatic) await this.saveSheetInProgress(folder, live);
+      else await this.saveSheet(folder, live);
+      await this.saveBook(open.book, false);
+    }
+    await this.saveBook(open.book, false);
+    await this.saveStructure(folder, open.structure, false);
+    await this.saveOrder(folder, open.order, false);
+    await this.saveDesk(folder, open.desk, false);
+    await this.saveJournal(folder, open.journal, false);
+    await this.refreshBookStats(open.book, open.order);
+    const mirror = this.writeMirrors(folder).then(() => source.saved?.());
+    if (!options.leaving) return mirror;
+    const tracked: Promise<void> = mirror.catch((failure) => this.onError(failure)).finally(() => this.leftMirrors.delete(tracked));
+    this.leftMirrors.add(tracked);
+  }
+
+  /** Waits for the mirrors of books the writer has left; their failures were reported already. */
+  async mirrorsWritten(): Promise<void> {
+    await Promise.all(this.leftMirrors);
+  }
+
   // ---- automatic save ---------------------------------------------------------------
 
-  watch(persist: PersistCallback): void {
-    this.autosave.watch(persist);
+  /** From now on the open book is saved automatically: after changes, now and then, and when the window loses focus. */
+  watch(source: OpenBookSource): void {
+    this.autosave.watch(() => this.saveOpenBook(source, { automatic: true }));
   }
 
   markDirty(): void {

@@ -97,7 +97,7 @@ export async function startApplication(doc: Document = document): Promise<void> 
 
   // Parts that report to parts made after them are connected now, before any event can come.
   navigation.connect({ library, book });
-  workspace.saveWith(books.persist);
+  workspace.saveWith(books.source);
   machine.connect({
     ejectAndFeed: () => void session.ejectAndFeed(),
     insert: () => void session.insertPaper(),

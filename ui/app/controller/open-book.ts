@@ -1,7 +1,7 @@
 // The open book: opening it (on its screen or straight at the typewriter), saving it, and
 // closing it, on the way back to the library or as the window closes.
 import type { OpenBook } from '../../model';
-import type { LibraryStore } from '../../storage';
+import type { LibraryStore, OpenBookSaveOptions, OpenBookSource } from '../../storage';
 import type { SessionFlows } from '../session';
 import type { Navigation } from './navigation';
 import type { StackLookups } from './stack-lookups';
@@ -18,8 +18,8 @@ export interface OpenBooks {
   adoptBook(open: OpenBook): void;
   /** Saves the open book, the sheet in the machine first when the typewriter shows. */
   saveOpenBook(): Promise<void>;
-  /** The store's automatic save. */
-  persist(): Promise<void>;
+  /** What every store saves of the open book, automatically too. */
+  readonly source: OpenBookSource;
   /** From the book screen back to the library; the book is saved and closed. */
   goBack(): Promise<void>;
   /**
@@ -45,39 +45,23 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
   const { state, workspace, navigation, session, lookups, status } = deps;
   const reportFailure = (failure: unknown): void => workspace.errors.report(failure);
 
-  const saveBookRecords = async (store: LibraryStore): Promise<void> => {
-    const open = state.openBook;
-    if (!open) return;
-    const folder = open.book.folderName;
-    await store.saveBook(open.book, false);
-    await store.saveStructure(folder, open.structure, false);
-    await store.saveOrder(folder, open.order, false);
-    await store.saveDesk(folder, open.desk, false);
-    await store.saveJournal(folder, open.journal, false);
+  /** What the store saves of the open book: the book as the screens hold it, and the sheet in the machine when the typewriter shows. */
+  const source: OpenBookSource = {
+    bookToSave: () => {
+      if (!state.openBook) return null;
+      navigation.commitPendingTitles();
+      return state.openBook;
+    },
+    liveSheet: async () => {
+      const open = state.openBook;
+      if (!open || !deps.machine.isShown() || state.session?.bookId !== open.book.id) return null;
+      return session.liveSheetRecord();
+    },
+    saved: () => status(SAVED),
   };
 
-  /** Mirrors of books the writer has left, still being written; a close waits for them. */
-  const mirrorsOfLeftBooks = new Set<Promise<void>>();
-
-  /**
-   * Saves the open book, records first. A book being left (`leaving`) has its Markdown
-   * mirror written after the next screen shows: the records are the truth and are on disk
-   * by then, the mirror follows in the book's own queue, and a failure is reported as any.
-   * `automatic`: the store's automatic save (the sheet in the machine is saved in progress).
-   */
-  const saveOpenBook = async (leaving = false, automatic = false): Promise<void> => {
-    const store = state.store;
-    const open = state.openBook;
-    if (!store || !open) return;
-    navigation.commitPendingTitles();
-    if (deps.machine.isShown() && state.session?.bookId === open.book.id) await session.saveLiveSheet(false, automatic);
-    await saveBookRecords(store);
-    // the library shows the counts of the book just left: they are brought up to date with it
-    await store.refreshBookStats(open.book, open.order);
-    const mirror = store.writeMirrors(open.book.folderName).then(() => status(SAVED));
-    if (!leaving) return mirror;
-    const tracked: Promise<void> = mirror.catch(reportFailure).finally(() => mirrorsOfLeftBooks.delete(tracked));
-    mirrorsOfLeftBooks.add(tracked);
+  const saveOpenBook = async (options: OpenBookSaveOptions = {}): Promise<void> => {
+    await state.store?.saveOpenBook(source, options);
   };
 
   /**
@@ -102,7 +86,7 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       store = await workspace.ensureStore();
       if (state.openBook) {
         await session.endSession();
-        await saveOpenBook(true);
+        await saveOpenBook({ leaving: true });
         state.session = null;
       }
     } catch (failure) {
@@ -144,7 +128,7 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
     if (state.screen !== 'book') return;
     try {
       await session.endSession();
-      await saveOpenBook(true);
+      await saveOpenBook({ leaving: true });
     } catch (failure) {
       // the book stays open and in memory; the writer sees why and can try again
       reportFailure(failure);
@@ -165,7 +149,7 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
     if (!store) return true;
     try {
       await saveOpenBook();
-      await Promise.all(mirrorsOfLeftBooks);
+      await store.mirrorsWritten();
       await store.flush();
       await workspace.releaseLock();
       return true;
@@ -178,9 +162,7 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
     openBook,
     adoptBook: lookups.adopt,
     saveOpenBook: () => saveOpenBook(),
-    // The automatic save is the full save of the open book, the sheet in the machine first:
-    // it holds what was typed since the last save.
-    persist: () => saveOpenBook(false, true),
+    source,
     goBack,
     beforeClose,
   };

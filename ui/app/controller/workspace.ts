@@ -15,7 +15,7 @@ import {
   persistError,
   readWorkspaceSettings,
   writeWorkspaceSettings,
-  type PersistCallback,
+  type OpenBookSource,
   type WorkspaceSettings,
 } from '../../storage';
 import type { ControllerState } from './state';
@@ -62,7 +62,7 @@ export interface Workspace {
   /** Gives up the folder's lock, so that the next start need not wait for it to go stale. */
   releaseLock(): Promise<void>;
   /** What every store opened here saves automatically. */
-  saveWith(persist: PersistCallback): void;
+  saveWith(source: OpenBookSource): void;
   /** Under automated testing the host names the workspace; true when it did. */
   takeAutomationRoot(): Promise<boolean>;
 }
@@ -76,7 +76,7 @@ export interface WorkspaceDeps {
 export function createWorkspace(deps: WorkspaceDeps): Workspace {
   const { state, overlay, status } = deps;
   const errors = createStorageErrors({ overlay, status, workspaceRoot: () => state.workspaceRoot, chooseFolderAgain: () => void chooseFolderAgain() });
-  let persist: PersistCallback = async () => undefined;
+  let saving: OpenBookSource = { bookToSave: () => null };
   let lock: WorkspaceLock | null = null;
   let stopRenewing: (() => void) | null = null;
   // Which opening of the store is current: a save of a store already dropped (the folder
@@ -127,7 +127,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
       const moved = await migrateLegacyRecords(store.fs);
       if (moved > 0) status(`Moved ${moved} records from browser memory into the chosen folder.`);
     }
-    store.watch(persist);
+    store.watch(saving);
     lock = held;
     state.store = store;
     stopRenewal();
@@ -198,8 +198,8 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     releaseLock: async () => {
       await lock?.release();
     },
-    saveWith: (callback) => {
-      persist = callback;
+    saveWith: (source) => {
+      saving = source;
     },
     takeAutomationRoot: async () => {
       if (!isDesktopHost()) return false;

@@ -3,26 +3,28 @@
 import type { SheetRecord } from '../../model';
 import type { Ejecting } from './eject';
 import type { FilingQueue } from './filing-queue';
-import { sessionBook, type SessionContext } from './session-context';
+import { sessionBook, type SessionBook, type SessionContext } from './session-context';
 
 export interface LiveSheet {
   /**
-   * Saves the sheet in the machine and the book record (with its Markdown mirror unless
-   * `mirror` is false); only on the typewriter screen with a session of the open book.
-   * `automatic`: the store's automatic save, which keeps no revision of what an earlier one wrote.
+   * The record of the sheet in the machine as it is to be saved now, with the book's last
+   * place set to the carriage; null off the typewriter, without a session of the open book,
+   * or when an eject took the sheet meanwhile (the store is then marked dirty).
    */
-  saveLiveSheet(mirror?: boolean, automatic?: boolean): Promise<void>;
+  liveSheetRecord(): Promise<SheetRecord | null>;
+  /** Saves the sheet in the machine and the book record (with its Markdown mirror unless `mirror` is false). */
+  saveLiveSheet(mirror?: boolean): Promise<void>;
 }
 
 export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: Ejecting): LiveSheet {
   const { state, machine } = ctx;
   const { engine } = machine;
 
-  const saveLiveSheet = async (mirror = true, automatic = false): Promise<void> => {
+  const recordOf = async (): Promise<{ record: SheetRecord; found: SessionBook } | null> => {
     // an eject that runs now files its sheet first; the sheet in the machine is the next one
     await eject.settled();
     const found = sessionBook(state);
-    if (!found || state.screen !== 'typewriter') return;
+    if (!found || state.screen !== 'typewriter') return null;
     await queue.fileAll();
     const { open, store, session, folder } = found;
     const snapshot = engine.snapshot();
@@ -34,7 +36,7 @@ export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: 
     // an eject may have begun while the stored record was read: that sheet is the eject's now
     if (eject.ejecting || state.session !== session || session.liveSheetId !== liveId) {
       store.markDirty();
-      return;
+      return null;
     }
     const record: SheetRecord = {
       id: session.liveSheetId,
@@ -47,10 +49,17 @@ export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: 
       ejectedAt: null,
       stackId: stored?.stackId ?? null,
     };
-    if (automatic) await store.saveSheetInProgress(folder, record);
-    else await store.saveSheet(folder, record);
-    await store.saveBook(open.book, mirror);
+    return { record, found };
   };
 
-  return { saveLiveSheet };
+  return {
+    liveSheetRecord: async () => (await recordOf())?.record ?? null,
+    saveLiveSheet: async (mirror = true) => {
+      const live = await recordOf();
+      if (!live) return;
+      const { store, folder, open } = live.found;
+      await store.saveSheet(folder, live.record);
+      await store.saveBook(open.book, mirror);
+    },
+  };
 }

@@ -3,7 +3,7 @@
 // follows. This module puts the session's parts together, each over the one before it;
 // the session record lives in the application's state, the machine is the one
 // typewriter screen.
-import type { PlaceMode } from '../../model';
+import type { PlaceMode, SheetRecord } from '../../model';
 import { createEjecting } from './eject';
 import { createEntry } from './entry';
 import { createFilingQueue } from './filing-queue';
@@ -14,8 +14,10 @@ import type { EntryOptions } from './session-record';
 
 export interface SessionFlows {
   enterTypewriter(sceneId: string | null, mode: PlaceMode, sheetId: string | null, options?: EntryOptions): Promise<void>;
-  /** `automatic`: the store's automatic save, which keeps no revision of what an earlier one wrote. */
-  saveLiveSheet(mirror?: boolean, automatic?: boolean): Promise<void>;
+  /** Saves the sheet in the machine and the book record (with its Markdown mirror unless `mirror` is false). */
+  saveLiveSheet(mirror?: boolean): Promise<void>;
+  /** The sheet in the machine as the record an automatic save of the open book writes first; null when there is none to write. */
+  liveSheetRecord(): Promise<SheetRecord | null>;
   leaveTypewriter(): Promise<void>;
   ejectAndFeed(options?: { fresh?: boolean }): Promise<void>;
   autoEject(): void;
@@ -35,6 +37,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   return {
     enterTypewriter,
     saveLiveSheet: live.saveLiveSheet,
+    liveSheetRecord: live.liveSheetRecord,
     leaveTypewriter: leaving.leaveTypewriter,
     ejectAndFeed: eject.ejectAndFeed,
     autoEject: eject.autoEject,

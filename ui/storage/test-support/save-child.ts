@@ -6,7 +6,6 @@
 import type { SheetRecord } from '../../model';
 import { HostCommandBackend } from '../host-backend';
 import { LibraryStore } from '../library-store';
-import { persistOpenBook } from './persist';
 import { startWsRunner } from './ws-runner';
 import { versionText } from './kill-loop-text';
 
@@ -21,7 +20,7 @@ const runner = startWsRunner({ recordCalls: false });
 const store = await LibraryStore.openWith(new HostCommandBackend(root!, runner.invoke), () => undefined, { focusTarget: null });
 const open = (await store.loadBook(bookId!))!;
 const folder = open.book.folderName;
-store.watch(() => persistOpenBook(store, open));
+store.watch({ bookToSave: () => open });
 const ids = open.order.unsorted;
 process.stdout.write('ready\n');
 for (let i = 0; ; i++) {
