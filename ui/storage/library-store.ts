@@ -622,7 +622,8 @@ export class LibraryStore {
     const texts: string[] = [];
     for await (const sheet of storedSheets(this.files, book.folderName, filedSheetIds(order), true)) texts.push(mirrorSheetText(sheet));
     await updateSummary(this.files, book.folderName);
-    updateBookSummaryFromTexts(book, texts, book.spark.text);
+    // the caller's record is the one brought up to date, as a save sets its time
+    Object.assign(book, updateBookSummaryFromTexts(book, texts, book.spark.text));
     await this.saveBook(book, false);
   }
 

@@ -145,7 +145,10 @@ export function createBookCallbacks(deps: BookCallbackDeps): BookViewCallbacks {
     onExportSheets: (sheetIds, format) => deps.saving.onExportSheets(sheetIds, format),
     onExportNote: (itemId, format) => deps.saving.onExportNote(itemId, format),
     onBoundSave: (format) => deps.saving.onBoundSave(format),
-    onDeskPersist: () => state.store?.markDirty(),
+    onDeskPersist: (desk) => {
+      if (state.openBook) state.openBook.desk = desk;
+      state.store?.markDirty();
+    },
     onDeskOpenPaper: (itemId) => {
       const item = state.openBook?.desk.items.find((candidate) => candidate.id === itemId);
       if (!item?.sheetId) return;
@@ -244,6 +247,9 @@ export function createBookCallbacks(deps: BookCallbackDeps): BookViewCallbacks {
       }),
     onOpenStructureSheet: (sheetId, chapterId) =>
       void session.enterTypewriter(chapterId, 'scene', sheetId, { fromChapter: true }).catch(reportFailure),
+    onStructExpandedChange: (expanded) => {
+      state.expanded = new Set(expanded);
+    },
     onStructFocusChange: (focus) => {
       if (focus.partId === state.focus.partId && focus.chapterId === state.focus.chapterId) return;
       state.focus = { ...focus };

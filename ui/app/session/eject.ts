@@ -122,7 +122,7 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
         const next = await store.loadSheet(folder, nextId);
         if (!next) break;
         session.upcomingStackSheetIds = session.upcomingStackSheetIds.slice(1);
-        removeSheetFromOrder(open.order, nextId);
+        open.order = removeSheetFromOrder(open.order, nextId);
         await store.saveOrder(folder, open.order, false);
         await store.saveSheet(folder, { ...next, completedAt: null, ejectedAt: null });
         session.liveSheetId = nextId;

@@ -37,7 +37,7 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
         await ctx.ensureStackLookup();
         stack = stackPlaceOf(open.order, open.desk, options.deskItemId ?? null, sheet.id, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
       }
-      removeSheetFromOrder(open.order, sheet.id);
+      open.order = removeSheetFromOrder(open.order, sheet.id);
       await store.saveOrder(folder, open.order, false);
       sheet.completedAt = null;
       sheet.ejectedAt = null;

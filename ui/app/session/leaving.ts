@@ -55,7 +55,7 @@ export function createLeaving(ctx: SessionContext, queue: FilingQueue, eject: Ej
         }
       } else {
         if (!isSheetOrdered(open.order, session.liveSheetId)) {
-          open.order.unsorted.push(session.liveSheetId);
+          open.order = { ...open.order, unsorted: [...open.order.unsorted, session.liveSheetId] };
           await store.saveOrder(folder, open.order, false);
         }
         state.space = 'manuscript';

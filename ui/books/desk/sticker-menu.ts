@@ -16,8 +16,8 @@ export function parseTags(text: string): string[] {
 }
 
 export interface StickerMenuActions {
-  /** After the card changed: redraw it and the threads, and report the change. */
-  changed(): void;
+  /** The card changed as given: redraw it and the threads, and report the change. */
+  changed(change: Partial<Pick<DeskItem, 'tags' | 'nearSceneId' | 'color'>>): void;
   onExport(format: ExportFormat): void;
   onCut(): void;
 }
@@ -42,9 +42,9 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
     tags.autocomplete = 'off';
     tags.spellcheck = false;
     tags.addEventListener('change', () => {
-      item.tags = parseTags(tags.value);
-      tags.value = item.tags.join(', ');
-      actions.changed();
+      const parsed = parseTags(tags.value);
+      tags.value = parsed.join(', ');
+      actions.changed({ tags: parsed });
     });
     tags.addEventListener('keydown', (event) => {
       // Enter commits the tags; the menu keeps its own arrow keys away from the field
@@ -65,8 +65,7 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
     }
     if (!item.nearSceneId || !structure.some((node) => node.id === item.nearSceneId)) none.selected = !item.nearSceneId;
     chapter.addEventListener('change', () => {
-      item.nearSceneId = chapter.value === '' ? null : chapter.value;
-      actions.changed();
+      actions.changed({ nearSceneId: chapter.value === '' ? null : chapter.value });
     });
     chapter.addEventListener('keydown', (event) => {
       if (event.key !== 'Escape' && !isTabKey(event)) event.stopPropagation();
@@ -86,9 +85,8 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
       swatch.setAttribute('aria-label', colour);
       swatch.addEventListener('click', (event) => {
         event.stopPropagation();
-        item.color = colour;
         for (const other of swatches.children) other.classList.toggle('is-current', other === swatch);
-        actions.changed();
+        actions.changed({ color: colour });
       });
       swatches.append(swatch);
     }
