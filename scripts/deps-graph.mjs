@@ -14,14 +14,15 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const quiet = process.argv.includes('--quiet');
 
 // Each floor uses only the floors listed for it. `typesOnly` floors may be imported with
-// `import type` alone (a screen knows the store's records, never the store).
+// `import type` alone (a screen knows the store's records, never the store); `only` names
+// what a floor may take from another (export takes the machine's sheet painter, nothing else).
 const floors = [
   { name: 'core', prefix: 'ui/core', uses: [] },
   { name: 'model', prefix: 'ui/model', uses: ['core'] },
   { name: 'storage', prefix: 'ui/storage', uses: ['core', 'model'] },
   { name: 'machine', prefix: 'ui/machine', uses: ['core'] },
   { name: 'books', prefix: 'ui/books', uses: ['core', 'model', 'machine'], typesOnly: ['storage'] },
-  { name: 'export', prefix: 'ui/export', uses: ['core', 'model', 'storage', 'machine'] },
+  { name: 'export', prefix: 'ui/export', uses: ['core', 'model', 'storage', 'machine'], only: { machine: ['SheetImage', 'renderSheetPng'] } },
   { name: 'app', prefix: 'ui/app', uses: ['core', 'model', 'storage', 'machine', 'books', 'export'] },
 ];
 const topFloor = { name: 'tests', uses: floors.map((f) => f.name) };
@@ -57,22 +58,23 @@ function resolve(from, spec) {
 function importsOf(file) {
   const source = ts.createSourceFile(file, readFileSync(path.join(root, file), 'utf8'), ts.ScriptTarget.ES2022, false);
   const found = [];
-  const add = (spec, typeOnly) => {
+  const add = (spec, typeOnly, names = ['*']) => {
     const target = resolve(file, spec);
-    if (target) found.push({ target, typeOnly });
+    if (target) found.push({ target, typeOnly, names });
   };
+  const namesOf = (bindings) => (bindings && 'elements' in bindings ? bindings.elements.map((e) => (e.propertyName ?? e.name).text) : ['*']);
   for (const st of source.statements) {
     if (ts.isImportDeclaration(st) && ts.isStringLiteral(st.moduleSpecifier)) {
       const clause = st.importClause;
       const namedOnlyTypes =
         clause?.namedBindings && ts.isNamedImports(clause.namedBindings) && !clause.name &&
         clause.namedBindings.elements.length > 0 && clause.namedBindings.elements.every((e) => e.isTypeOnly);
-      add(st.moduleSpecifier.text, Boolean(clause?.isTypeOnly || namedOnlyTypes));
+      add(st.moduleSpecifier.text, Boolean(clause?.isTypeOnly || namedOnlyTypes), clause?.name ? ['default'] : namesOf(clause?.namedBindings));
     } else if (ts.isExportDeclaration(st) && st.moduleSpecifier && ts.isStringLiteral(st.moduleSpecifier)) {
       const namedOnlyTypes =
         st.exportClause && ts.isNamedExports(st.exportClause) && st.exportClause.elements.length > 0 &&
         st.exportClause.elements.every((e) => e.isTypeOnly);
-      add(st.moduleSpecifier.text, Boolean(st.isTypeOnly || namedOnlyTypes));
+      add(st.moduleSpecifier.text, Boolean(st.isTypeOnly || namedOnlyTypes), namesOf(st.exportClause));
     }
   }
   // import('…') with a literal path, as tests load modules
@@ -109,11 +111,14 @@ const pastIndex = [];
 for (const { file, imports } of edges) {
   // a test stands on top of everything: it may arrange its fixture with any floor
   const from = isTest(file) ? topFloor : floorOf(file);
-  for (const { target, typeOnly } of imports) {
+  for (const { target, typeOnly, names } of imports) {
     const to = floorOf(target);
     if (to !== from && to !== topFloor) {
       const allowed = from.uses.includes(to.name) || (typeOnly && (from.typesOnly ?? []).includes(to.name));
       if (!allowed) upward.push(`${file} -> ${target}${typeOnly ? ' (types)' : ''}   [${from.name} may not use ${to.name}]`);
+      const only = from.only?.[to.name];
+      const beyond = only ? names.filter((name) => !only.includes(name)) : [];
+      if (allowed && beyond.length > 0) upward.push(`${file} -> ${target} { ${beyond.join(', ')} }   [${from.name} takes only ${only.join(', ')} of ${to.name}]`);
     }
     // Inside its own folder (or a folder above it, of which it is a part) a file imports
     // what it likes; another folder of the product is used through its index.ts. Test

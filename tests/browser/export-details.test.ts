@@ -104,7 +104,7 @@ describe('sheet snapshot', READER_TIME, () => {
         grid.imprint(6, 10, strike('M', 'black', 0.3));
         grid.imprint(8, 10, strike('M', 'black', 1));
         grid.imprint(8, 10, strike('M', 'correction', 0.92));
-        await api.exportSheetPng({ sheet: grid }, 11.6, 'courier-times');
+        await api.saveSheetSnapshot({ sheet: grid }, 11.6, 'courier-times');
       }, null),
     );
     expect(download?.suggestedFilename()).toBe('sheet.png');
@@ -126,7 +126,7 @@ describe('sheet snapshot', READER_TIME, () => {
 
   it('gives a blank sheet of paper colour when nothing is typed', async () => {
     const { download } = await withDownload(() =>
-      inPage(async (api) => api.exportSheetPng({ sheet: new api.PageGrid(82, 43) }, 11.6, 'anonymous-pro'), null),
+      inPage(async (api) => api.saveSheetSnapshot({ sheet: new api.PageGrid(82, 43) }, 11.6, 'anonymous-pro'), null),
     );
     const bytes = readFileSync(await saved(download!));
     const { width, height, probes } = await probe(bytes, [[0, 0, 952, 1333]]);

@@ -25,13 +25,5 @@ export {
   type StepReport,
   type StepSource,
 } from './knob';
-export {
-  SHEET_IMAGE_INK,
-  SheetImage,
-  clickDownloadLink,
-  exportSheetPng,
-  paintSheet,
-  renderSheetPng,
-  sheetImageSize,
-  triggerDownload,
-} from './sheet-image';
+// the sheet snapshot's painter, for the export that saves it
+export { SheetImage, renderSheetPng } from './sheet-image';
