@@ -4,14 +4,12 @@
 import { cardTitle } from '../../model';
 import { closeCardMenu } from '../cards';
 import { brandLockup } from '../brand';
+import { replaceViewCleanup } from '../elements';
 import { SPACE_VIEWS } from './space-views';
 import { MANUSCRIPT_HEADING, MANUSCRIPT_SPACES, UPPER_SPACES, isActiveItem, railLabel, spaceInfo, spaceTitle, type SpaceInfo } from './spaces';
 import type { BookScreenProps } from '../shared';
 
 const LOCKUP_HEIGHT = 46;
-
-// What the previous render of a root left outside it (a view's window listeners).
-const teardowns = new WeakMap<HTMLElement, () => void>();
 
 function el<K extends keyof HTMLElementTagNameMap>(tag: K, className = '', text?: string): HTMLElementTagNameMap[K] {
   const element = document.createElement(tag);
@@ -142,8 +140,8 @@ function retireTitleField(root: HTMLElement): { value: string; start: number | n
 export function renderBookScreen(root: HTMLElement, props: BookScreenProps): void {
   const focused = document.activeElement instanceof HTMLElement && root.contains(document.activeElement) ? document.activeElement.dataset.focusKey : undefined;
   const typing = retireTitleField(root);
-  teardowns.get(root)?.();
-  teardowns.delete(root);
+  // what the previous render of the root left outside it (a view's window listeners)
+  replaceViewCleanup(root, null);
   closeCardMenu();
   root.replaceChildren();
 
@@ -157,7 +155,7 @@ export function renderBookScreen(root: HTMLElement, props: BookScreenProps): voi
   root.append(screen);
 
   const teardown = view.render(main, props);
-  if (teardown) teardowns.set(root, teardown);
+  if (teardown) replaceViewCleanup(root, teardown);
 
   // A render follows most of the writer's actions; the focus stays where the keyboard left it,
   // and a title still being typed stays as it is until the writer leaves the field.

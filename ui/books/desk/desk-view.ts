@@ -24,6 +24,7 @@ import {
   type DeskSide,
 } from '../../model';
 import { addMenu, el, onCardMenuRequest, sheetCard, sheetPreviewLoader, stackCardSize, type PreviewLoader } from '../cards';
+import { replaceViewCleanup } from '../elements';
 import type { BookScreenProps } from '../shared';
 import { deskExtent, findLinkTarget, portPoint, scrollToShow, uprightBox, type LinkTarget, type Point } from './geometry';
 import { openStickerMenu } from './sticker-menu';
@@ -41,8 +42,6 @@ const ADD_ITEMS = [
   { action: 'paper', label: 'Sheet' },
   { action: 'sticker', label: 'Card' },
 ] as const;
-
-const teardowns = new WeakMap<HTMLElement, () => void>();
 
 
 const finite = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
@@ -463,8 +462,7 @@ function addItem(ctx: DeskContext, kind: 'paper' | 'sticker'): void {
 
 /** The desk space's view; returns what removes the listeners it installed outside itself. */
 export function renderDeskView(host: HTMLElement, props: BookScreenProps): () => void {
-  teardowns.get(host)?.();
-  teardowns.delete(host);
+  replaceViewCleanup(host, null);
 
   const view = el('div', 'desk-view');
   const viewport = el('div', 'desk-viewport');
@@ -526,9 +524,6 @@ export function renderDeskView(host: HTMLElement, props: BookScreenProps): () =>
     menu.destroy();
     previews.disconnect();
   };
-  teardowns.set(host, teardown);
-  return () => {
-    teardowns.get(host)?.();
-    teardowns.delete(host);
-  };
+  replaceViewCleanup(host, teardown);
+  return () => replaceViewCleanup(host, null);
 }

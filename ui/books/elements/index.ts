@@ -30,6 +30,8 @@ export function roundAddButton(label: string, onPress: () => void): HTMLButtonEl
  * listeners, timers) before a new render starts, so a host rebuilt on every change
  * never collects them.
  */
+// Module-wide because a render keeps nothing between calls: what it left running hangs off
+// the element it drew into, wherever the next render of that element comes from.
 const cleanups = new WeakMap<HTMLElement, () => void>();
 
 export function replaceViewCleanup(host: HTMLElement, cleanup: (() => void) | null): void {

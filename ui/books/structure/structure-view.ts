@@ -12,6 +12,7 @@ import {
   type StructureNode,
 } from '../../model';
 import { addMenu, el, previewLines, sheetCard, sheetPreviewLoader, type PreviewLoader } from '../cards';
+import { replaceViewCleanup } from '../elements';
 import type { BookScreenProps, BookViewCallbacks, StructureFocus } from '../shared';
 import { showMessageBox, showPickDialog, type PickRow } from './dialogs';
 import { NODE_BLOCK, nodeSortables } from './node-drag';
@@ -31,9 +32,6 @@ const ADD_ITEMS = [
   { action: 'desk', label: 'From the desk' },
   { action: 'import', label: 'From a file' },
 ] as const;
-
-// What the previous render of a host installed: sortable lists, menu listeners, the preview watcher.
-const teardowns = new WeakMap<HTMLElement, () => void>();
 
 
 interface ViewContext {
@@ -197,8 +195,8 @@ function chooseAdd(props: BookScreenProps, focus: StructureFocus, action: string
 }
 
 function draw(host: HTMLElement, props: BookScreenProps, focus: StructureFocus, titleFocus: string | null): void {
-  teardowns.get(host)?.();
-  teardowns.delete(host);
+  // what the previous render installed: sortable lists, menu listeners, the preview watcher
+  replaceViewCleanup(host, null);
   host.querySelector(':scope > .structure-view')?.remove();
 
   const previews = sheetPreviewLoader(
@@ -244,7 +242,7 @@ function draw(host: HTMLElement, props: BookScreenProps, focus: StructureFocus, 
       field?.select();
     });
   }
-  teardowns.set(host, () => {
+  replaceViewCleanup(host, () => {
     cancelAnimationFrame(frame);
     destroyNodes();
     destroySheets();
@@ -256,10 +254,7 @@ function draw(host: HTMLElement, props: BookScreenProps, focus: StructureFocus, 
 /** The structure space's view; returns what removes the lists and listeners it installed. */
 export function renderStructureView(host: HTMLElement, props: BookScreenProps): () => void {
   draw(host, props, props.focus, props.titleFocus);
-  return () => {
-    teardowns.get(host)?.();
-    teardowns.delete(host);
-  };
+  return () => replaceViewCleanup(host, null);
 }
 
 /**
