@@ -4,7 +4,7 @@
 import { cardTitle } from '../../model';
 import { closeCardMenu } from '../cards';
 import { brandLockup } from '../brand';
-import { replaceViewCleanup } from '../elements';
+import { onCommittedChange, replaceViewCleanup } from '../elements';
 import { SPACE_VIEWS } from './space-views';
 import { MANUSCRIPT_HEADING, MANUSCRIPT_SPACES, UPPER_SPACES, isActiveItem, railLabel, spaceInfo, spaceTitle, type SpaceInfo } from './spaces';
 import type { BookScreenProps } from '../shared';
@@ -37,24 +37,12 @@ function titleField(props: BookScreenProps): HTMLInputElement {
   field.autocomplete = 'off';
   field.setAttribute('aria-label', 'Manuscript title');
   field.dataset.focusKey = 'title';
-  let committed = cardTitle(props.book.book);
-  field.value = committed;
-  field.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      field.blur();
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      field.value = committed;
-      field.blur();
-    }
-  });
-  field.addEventListener('blur', () => {
-    // A field taken away by the next render hands its text to the new one instead.
-    if (field.dataset.retired !== undefined || field.value === committed) return;
-    committed = field.value;
-    props.callbacks.onTitleChange(field.value);
+  field.value = cardTitle(props.book.book);
+  onCommittedChange(field, (title) => props.callbacks.onTitleChange(title), {
+    enterLeaves: true,
+    escapeReverts: true,
+    // a field taken away by the next render hands its text to the new one instead
+    retired: () => field.dataset.retired !== undefined,
   });
   return field;
 }

@@ -4,6 +4,7 @@
 import { STICKER_COLORS, visibleNodes, type DeskItem, type StructureNode } from '../../model';
 import { appendCardFormatGroup, cardMenuItem, openCardMenu, type CardMenuPlace, type ExportFormat } from '../cards';
 import { isTabKey } from '../../core';
+import { captionedField } from '../elements';
 
 export const UNLINKED = '\u2014 unlinked \u2014';
 
@@ -22,15 +23,8 @@ export interface StickerMenuActions {
   onCut(): void;
 }
 
-function field(labelText: string, control: HTMLElement): HTMLLabelElement {
-  const label = document.createElement('label');
-  label.className = 'sticker-menu__field';
-  const caption = document.createElement('span');
-  caption.className = 'card-menu__label';
-  caption.textContent = labelText;
-  label.append(caption, control);
-  return label;
-}
+const field = (caption: string, control: HTMLElement): HTMLLabelElement =>
+  captionedField(caption, control, { field: 'sticker-menu__field', caption: 'card-menu__label' });
 
 export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure: readonly StructureNode[], actions: StickerMenuActions): HTMLElement {
   return openCardMenu(place, 'Note', (menu) => {

@@ -7,7 +7,7 @@ import {
   type OpenBook,
 } from '../../model';
 import { el } from '../elements';
-import { onCommittedChange } from './committed-field';
+import { onCommittedChange } from '../elements';
 import { formatPubDate, longDateAndTime, parsePubDate, shortDate, statNumber } from './date-forms';
 
 export interface TitlePageCallbacks {
