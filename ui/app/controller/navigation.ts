@@ -8,6 +8,7 @@ import type { BoundSaveMenu } from '../../books/bound';
 import { chooseWorkspaceFolder, isDesktopHost, isPersistError, requestFolderAccess, type BookListing, type LibraryStore } from '../../storage';
 import type { StatusLine } from '../status-line';
 import type { TypewriterScreen } from '../typewriter';
+import { watchPointerGesture } from './pointer-gesture';
 import type { ControllerState, Screen } from './state';
 import { rememberRoot, type Workspace } from './workspace';
 
@@ -36,6 +37,8 @@ export interface Navigation {
   showLibrary(): Promise<void>;
   /** Draws the open book's screen for the state's space. */
   renderBook(): Promise<void>;
+  /** Draws the open book's screen again for what was read in the background, once no drag is under way. */
+  refreshBook(): void;
   /** A title being typed on the outline is taken in, not dropped with the view. */
   commitPendingTitles(): void;
   /** The books the library shows on its main shelf, as last drawn. */
@@ -66,6 +69,7 @@ async function loadForCard(store: LibraryStore, listing: BookListing): Promise<L
 export function createNavigation(deps: NavigationDeps): Navigation {
   const { state, screenRoot, machine, statusLine, workspace } = deps;
   const status = (text: string): void => statusLine.show(text);
+  const gesture = watchPointerGesture();
   let callbacks: ScreenCallbacks | null = null;
   const connected = (): ScreenCallbacks => {
     if (!callbacks) throw new Error('the screens are drawn before their callbacks are connected');
@@ -231,11 +235,19 @@ export function createNavigation(deps: NavigationDeps): Navigation {
     performance.mark(MARKS.book);
   };
 
+  const refreshBook = (): void => {
+    const open = state.openBook;
+    gesture.afterGesture(() => {
+      if (state.openBook === open && state.screen === 'book') void renderBook();
+    });
+  };
+
   return {
     switchScreen,
     showSetup,
     showLibrary,
     renderBook,
+    refreshBook,
     commitPendingTitles,
     libraryListing: () => libraryListing,
     connect: (next) => {

@@ -77,7 +77,7 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       reportFailure(failure);
       return;
     }
-    if (state.openBook === open && state.screen === 'book') await navigation.renderBook();
+    if (state.openBook === open && state.screen === 'book') navigation.refreshBook();
   };
 
   const openBook = async (bookId: string, target: OpenTarget = 'book', space: BookSpace = state.space): Promise<void> => {
