@@ -219,8 +219,9 @@ describe('bad workspaces in the host window', () => {
       renameSync(workspace, away);
       writeFileSync(workspace, 'in the way');
     } else {
-      // the window may be writing into it at that moment: the removal tries again
-      removeTempFolder(workspace);
+      // gone from its place at once; what the window was writing at that moment lands in the
+      // folder taken away, which goes with the suite's other folders once the window has ended
+      renameSync(workspace, away);
     }
     await app.session.typeText('Not lost', 5);
     const shown = await waitFor<string[]>(
@@ -240,8 +241,9 @@ describe('bad workspaces in the host window', () => {
     await clickText(app.session, 'button', 'Choose folder again\u2026');
     for (let waited = 0; sheetTextsOnDisk(chosen, 'Vanishing').length === 0 && waited < 10_000; waited += 200) await sleep(200);
     expect(sheetTextsOnDisk(chosen, 'Vanishing')).toEqual(['Not lost']);
-    await sleep(1000);
-    expect(await app.session.executeSync("return document.querySelector('.storage-error')?.textContent ?? null")).toBeNull();
+    // the overlay goes once everything is saved in the folder chosen again
+    const overlay = await waitFor<string | null>(app.session, "return document.querySelector('.storage-error')?.textContent ?? null", (text) => text === null).catch(() => 'still shown');
+    expect(overlay).toBeNull();
   });
 
   it('stays open once when the closing save fails, with the failure shown, and closes when asked again', async () => {
@@ -249,7 +251,8 @@ describe('bad workspaces in the host window', () => {
     app = await startApp({ dataHome, workspace });
     await createBook(app.session, 'Unsaved');
     await toTypewriter(app.session);
-    removeTempFolder(workspace);
+    // taken away from its place at once, while the window may be writing into it
+    renameSync(workspace, `${workspace}-trashed`);
     await app.session.typeText('Nowhere to go', 5);
     const requestClose = () => app!.session.executeSync("window.folioloomHost.invoke('automation_close_window').catch(() => {})").catch(() => undefined);
     await requestClose();

@@ -25,8 +25,9 @@ export interface OpenBooks {
   /**
    * Saves the sheet in the machine and the open book and waits for the automatic save
    * to finish: true when everything is on disk. The folder's lock is given up, so that
-   * the next start need not wait for it to go stale; should the window stay open after
-   * all, the next renewal takes it again. A failure shows the storage error overlay.
+   * the next start need not wait for it to go stale, and nothing is written into the
+   * folder after the answer: the window goes. A failure shows the storage error overlay
+   * and keeps the window open once.
    */
   beforeClose(): Promise<boolean>;
 }
@@ -67,9 +68,12 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
   /**
    * What opening a book reads of all its sheets (the stack lookup and the statistics)
    * follows once the writer has the book in front of them; the screen is then drawn
-   * again with it, unless the writer has moved on.
+   * again with it, unless the writer has moved on or it changes nothing the screen shows
+   * (a book without stacks whose figures were right).
    */
   const finishOpening = async (store: LibraryStore, open: OpenBook): Promise<void> => {
+    const figures = (): string => JSON.stringify([open.book.sheetCount, open.book.manuscriptChars, open.book.preview, open.book.status]);
+    const shown = figures();
     try {
       await lookups.ensure();
       await store.refreshBookStats(open.book, open.order);
@@ -77,6 +81,8 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       reportFailure(failure);
       return;
     }
+    const stacked = [...state.stackLookup.values()].some((stackId) => stackId !== null);
+    if (!stacked && figures() === shown) return;
     if (state.openBook === open && state.screen === 'book') navigation.refreshBook();
   };
 
@@ -146,16 +152,19 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
 
   const beforeClose = async (): Promise<boolean> => {
     const store = state.store;
-    if (!store) return true;
+    let closing = true;
     try {
-      await saveOpenBook();
-      await store.mirrorsWritten();
-      await store.flush();
-      await workspace.releaseLock();
-      return true;
+      if (store) {
+        await saveOpenBook();
+        await store.mirrorsWritten();
+        await store.flush();
+        await workspace.releaseLock();
+      }
     } catch (failure) {
-      return workspace.errors.closeDespite(failure);
+      closing = workspace.errors.closeDespite(failure);
     }
+    if (closing) workspace.close();
+    return closing;
   };
 
   return {

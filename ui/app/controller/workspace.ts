@@ -61,6 +61,11 @@ export interface Workspace {
   chooseFolderAgain(): Promise<void>;
   /** Gives up the folder's lock, so that the next start need not wait for it to go stale. */
   releaseLock(): Promise<void>;
+  /**
+   * The window closes: nothing is written into the folder any more. The store's automatic
+   * save and the lock's renewal stop, and typing in the last moments asks for no folder.
+   */
+  close(): void;
   /** What every store opened here saves automatically. */
   saveWith(source: OpenBookSource): void;
   /** Under automated testing the host names the workspace; true when it did. */
@@ -84,6 +89,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
   let storeGeneration = 0;
   let opening: Promise<LibraryStore> | null = null;
   let lastReconnect = 0;
+  let closed = false;
 
   const stopRenewal = (): void => {
     stopRenewing?.();
@@ -159,7 +165,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
    * the overlay again while it is not.
    */
   const reconnect = (): void => {
-    if (!state.openBook || !state.workspaceRoot || Date.now() - lastReconnect < RECONNECT_MS) return;
+    if (closed || !state.openBook || !state.workspaceRoot || Date.now() - lastReconnect < RECONNECT_MS) return;
     lastReconnect = Date.now();
     void ensureStore()
       .then((store) => store.markDirty())
@@ -197,6 +203,14 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     chooseFolderAgain,
     releaseLock: async () => {
       await lock?.release();
+    },
+    close: () => {
+      closed = true;
+      storeGeneration++;
+      stopRenewal();
+      state.store?.close();
+      state.store = null;
+      lock = null;
     },
     saveWith: (source) => {
       saving = source;
