@@ -1,4 +1,4 @@
-import { filedSheetIds } from '../books/model';
+import { filedSheetIds } from '../model';
 import { readProject, readStructure } from './book-files';
 import { loadDesk, loadJournal } from './desk-and-journal';
 import type { MirrorSheet } from './mirror-format';

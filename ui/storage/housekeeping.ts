@@ -1,4 +1,4 @@
-import { newId, type SheetRecord } from '../books/model';
+import { newId, type SheetRecord } from '../model';
 import type { StorageBackend } from './backend';
 import { withBookLock } from './book-lock';
 import { contentHash } from './hashing';
@@ -76,6 +76,8 @@ interface WrittenHousekeeping {
   records?: Map<string, string>;
 }
 
+// Module-wide, keyed by the backend: what was written through a backend is known to
+// everyone writing through it, and goes with it.
 const written = new WeakMap<StorageBackend, Map<string, WrittenHousekeeping>>();
 
 function writtenFor(backend: StorageBackend, book: string): WrittenHousekeeping {

@@ -14,11 +14,11 @@ export {
   requestFolderAccess,
   useFolderHandle,
 } from './workspace-access';
-export type { PickedText } from './fs-access';
+export type { DirectoryHandle, PickedText } from './fs-access';
 export { readWorkspaceSettings, writeWorkspaceSettings, type WorkspaceSettings } from './workspace-settings';
 export { hasLegacyRecords, migrateLegacyRecords } from './legacy-records';
 export { ARCHIVE_FOLDER, BookPaths, bookRel, DATA_FOLDER, DataFiles, dataPath, LIBRARY_FILE, TRASH_FOLDER } from './layout';
-export { encodeRecord } from './json-encoding';
+export { encodeCompact, encodeRecord } from './json-encoding';
 export { contentHash, shortHash } from './hashing';
 export {
   appendOp,
@@ -37,7 +37,7 @@ export {
   type RevisionRecord,
 } from './housekeeping';
 export { archiveBook, type ArchiveManifest } from './archive';
-export { mirrorSafeName, yamlScalar, textOfSheet, type SheetFacts } from './mirror-format';
+export { mirrorSafeName, yamlScalar, sheetFacts, textOfSheet, type SheetFacts } from './mirror-format';
 export { recordMirrorSync, syncMirrorFolder, writeMarkdownMirror, type MirrorRecords } from './mirror-write';
 export type { MdSyncEntry, MdSyncIndex, MirrorFile } from './mirror-sync-index';
 export { importExternalEdits, mergeThreeWay, parseMirrorFile, stripFrontMatter, type ExternalEditsResult } from './mirror-import';
@@ -47,10 +47,10 @@ export {
   DEBOUNCE_MS,
   LibraryStore,
   PERIODIC_FLUSH_MS,
-  twRel,
   type BookListing,
   type LibraryStoreOptions,
-  type PersistCallback,
+  type OpenBookSaveOptions,
+  type OpenBookSource,
   type SearchHit,
   type StoreErrorCallback,
 } from './library-store';

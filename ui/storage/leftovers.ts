@@ -1,5 +1,5 @@
 import type { StorageBackend } from './backend';
-import { RECORD_SHAPES, twRel } from './book-files';
+import { RECORD_SHAPES } from './book-files';
 import { forgetWrittenText, listFilesRecursive, moveToTrash } from './housekeeping';
 import { DATA_FOLDER, DataFiles, RecordFiles, TRASH_FOLDER, bookRel, dataPath, nameInPath } from './layout';
 import { isSoundRecord } from './record-files';
@@ -46,7 +46,7 @@ export async function settleLeftovers(fs: StorageBackend, book: string): Promise
   const restored: string[] = [];
   const folders = ['', RecordFiles.sheets, RecordFiles.cut, RecordFiles.history];
   for (const sub of folders) {
-    const folder = sub === '' ? twRel(book) : twRel(book, sub);
+    const folder = sub === '' ? dataPath(book) : dataPath(book, sub);
     if (!(await fs.exists(folder))) continue;
     for (const entry of await fs.list(folder)) {
       const name = entry.is_dir ? null : leftoverTarget(entry.name);

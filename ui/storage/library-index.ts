@@ -1,4 +1,4 @@
-import { type BookEntry, type LibraryIndex } from '../books/model';
+import { type BookEntry, type LibraryIndex } from '../model';
 import type { StorageBackend } from './backend';
 import { archiveStamp } from './archive';
 import { ARCHIVE_FOLDER, LIBRARY_FILE } from './layout';

@@ -8,7 +8,7 @@ import {
   type SheetOrder,
   type SheetRecord,
   type StructureNode,
-} from '../books/model';
+} from '../model';
 import { PageGrid, sheetText, type PageGridJSON } from '../core';
 import { DATA_FOLDER } from './layout';
 

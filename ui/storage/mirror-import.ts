@@ -1,4 +1,4 @@
-import { newId, type SheetRecord } from '../books/model';
+import { newId, type SheetRecord } from '../model';
 import type { StorageBackend } from './backend';
 import { contentHash } from './hashing';
 import { appendOp } from './housekeeping';

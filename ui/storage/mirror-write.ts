@@ -1,5 +1,5 @@
-import type { BookRecord, Desk, Journal, SheetOrder, StructureNode } from '../books/model';
-import { chaptersOf, looseChapters, partsOf } from '../books/model';
+import type { BookRecord, Desk, Journal, SheetOrder, StructureNode } from '../model';
+import { chaptersOf, looseChapters, partsOf } from '../model';
 import type { StorageBackend } from './backend';
 import { contentHash } from './hashing';
 import { moveToTrash } from './housekeeping';

@@ -1,5 +1,5 @@
 // The one storage error overlay: what went wrong, on which file, and the way out.
-import { overlayActions, overlayBox, overlayButton } from '../../books/overlay';
+import { overlayActions, overlayBox, overlayButton, type OverlayLayer } from '../../books/overlay';
 import { isPersistError, persistErrorDetail } from '../../storage';
 
 export const STORAGE_ERROR_HEADING = 'Could not save or read';
@@ -85,4 +85,61 @@ export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolde
   buttons.push(overlayButton('OK', 'primary', actions.onOk));
   box.append(overlayActions(...buttons));
   return box;
+}
+
+export const CLOSE_REFUSED = 'Not closed: the last changes could not be saved. Close again to quit without them.';
+
+/** The one overlay every storage failure is shown in, with the way out. */
+export interface StorageErrors {
+  /** Shows the failure in the overlay and on the status line. */
+  show(error: unknown): void;
+  /** Shows the failure unless the overlay already showed this very one. */
+  report(error: unknown): void;
+  /**
+   * A close whose save failed keeps the window open once, with the failure on screen; a
+   * writer who closes again after reading it means to go. True when the window may close.
+   */
+  closeDespite(failure: unknown): boolean;
+  /** Saving works again (the folder was chosen again): a refused close is forgotten. */
+  saved(): void;
+}
+
+export interface StorageErrorsDeps {
+  overlay: OverlayLayer;
+  status(text: string): void;
+  /** The workspace folder, named when the failure is the folder itself gone. */
+  workspaceRoot(): string;
+  /** "Choose folder again…". */
+  chooseFolderAgain(): void;
+}
+
+export function createStorageErrors(deps: StorageErrorsDeps): StorageErrors {
+  const reported = new WeakSet<object>();
+  let closeRefused = false;
+
+  const show = (error: unknown): void => {
+    if (error !== null && typeof error === 'object') reported.add(error);
+    const view = storageErrorView(error, deps.workspaceRoot());
+    deps.status(storageErrorStatus(view));
+    deps.overlay.show(
+      storageErrorBox(view, { onOk: () => deps.overlay.hide(), onChooseFolder: () => deps.chooseFolderAgain() }, closeRefused ? CLOSE_REFUSED : undefined),
+    );
+  };
+
+  return {
+    show,
+    report: (error) => {
+      if (error !== null && typeof error === 'object' && reported.has(error)) return;
+      show(error);
+    },
+    closeDespite: (failure) => {
+      if (closeRefused) return true;
+      closeRefused = true;
+      show(failure);
+      return false;
+    },
+    saved: () => {
+      closeRefused = false;
+    },
+  };
 }

@@ -3,7 +3,7 @@
 // the second one refuses: the folder carries a small lock record that its holder renews
 // every few seconds. A record that stops being renewed belongs to a program that is gone
 // (closed without releasing, killed, crashed) and is taken over.
-import { newId } from '../../books/model';
+import { newId } from '../../model';
 import { createKeyedQueue, type StorageBackend } from '../../storage';
 
 export const LOCK_FILE = '.folioloom-lock.json';
@@ -101,4 +101,34 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
   };
 
   return { owner, acquire, beat, release };
+}
+
+/**
+ * Renews the lock every few seconds until the returned stop is called. `onLost` is told,
+ * once, when another program holds the folder now; a renewal that fails is left to the
+ * next save, which reports the failure with its file.
+ */
+export function keepLockAlive(lock: WorkspaceLock, onLost: () => void): () => void {
+  let beating = false;
+  let stopped = false;
+  const timer = setInterval(() => {
+    if (beating) return;
+    beating = true;
+    void lock
+      .beat()
+      .then((answer) => {
+        if (answer === 'held' || stopped) return;
+        stop();
+        onLost();
+      })
+      .catch(() => undefined)
+      .finally(() => {
+        beating = false;
+      });
+  }, LOCK_BEAT_MS);
+  const stop = (): void => {
+    stopped = true;
+    clearInterval(timer);
+  };
+  return stop;
 }

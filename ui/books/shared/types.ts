@@ -1,4 +1,4 @@
-import type { CutEntry, CutOrigin, OpenBook, StructureNode } from '../model';
+import type { CutEntry, CutOrigin, Desk, OpenBook, StructureNode } from '../../model';
 import type { LibraryStore } from '../../storage';
 import type { BoundSaveMenu } from '../bound';
 import type { ExportFormat } from '../cards';
@@ -31,7 +31,8 @@ export interface BookViewCallbacks {
   onUnstackSheets(stackId: string, sheetIds: string[]): void;
   onCutSheets(sheetIds: string[], origin: CutOrigin): void;
   onExportSheets(sheetIds: string[], format: ExportFormat): void;
-  onDeskPersist(): void;
+  /** The desk view changed the desk (a move, a text, a tag, a colour, a thread, a new item): the book holds this desk from now on. */
+  onDeskPersist(desk: Desk): void;
   onDeskOpenPaper(itemId: string): void;
   /** Saves a new blank sheet for the desk's "Sheet"; resolves its id, or null when it could not be made. */
   onDeskNewSheet(): Promise<string | null>;
@@ -45,6 +46,8 @@ export interface BookViewCallbacks {
   onMoveSheetInStructure(sheetIds: string[], chapterId: string, beforeId: string | null): void;
   onOpenStructureSheet(sheetId: string, chapterId: string): void;
   onStructFocusChange(focus: StructureFocus): void;
+  /** A row of the outline was opened or closed: these rows show open from now on. */
+  onStructExpandedChange(expanded: ReadonlySet<string>): void;
   onStructureTitleChange(nodeId: string, title: string): void;
   onStructureChange(nodes: StructureNode[]): void;
   onUnsortedAddSheet(): void;

@@ -3,14 +3,14 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, openFixture } from '../../tests/support/browser';
-import type { KeyLab, RoutedKey } from './keyRouting.fixture';
+import type { KeyLab, RoutedKey } from './key-routing.fixture';
 
 let browser: Browser;
 let page: Page;
 
 beforeAll(async () => {
   browser = await launchChromium();
-  ({ page } = await openFixture(browser, 'ui/core/keyRouting.fixture.ts', 'keyLab'));
+  ({ page } = await openFixture(browser, 'ui/core/key-routing.fixture.ts', 'keyLab'));
 });
 
 afterAll(async () => {

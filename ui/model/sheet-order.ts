@@ -26,12 +26,9 @@ export function isSheetOrdered(order: SheetOrder, sheetId: string): boolean {
   return order.unsorted.includes(sheetId) || Object.values(order.byScene).some((list) => list.includes(sheetId));
 }
 
-/** Changes the order in place: the sheet leaves every list. */
-export function removeSheetFromOrder(order: SheetOrder, sheetId: string): void {
-  order.unsorted = order.unsorted.filter((id) => id !== sheetId);
-  for (const sceneId of Object.keys(order.byScene)) {
-    order.byScene[sceneId] = order.byScene[sceneId].filter((id) => id !== sheetId);
-  }
+/** The order with the sheet in no list. */
+export function removeSheetFromOrder(order: SheetOrder, sheetId: string): SheetOrder {
+  return withoutIds(order, [sheetId]);
 }
 
 export function moveSheetsToChapter(

@@ -1,4 +1,4 @@
-import { PageGrid, sheetText } from '../../core';
+import { PageGrid, sheetText } from '../core';
 import type { BookRecord, BookStats, SheetOrder, SheetRecord } from './records';
 
 const PREVIEW_LENGTH = 180;
@@ -12,16 +12,16 @@ export function sheetRecordText(sheet: Pick<SheetRecord, 'sheet'>): string {
 }
 
 /**
- * Refreshes the book's count, preview and length from its filed sheets (Unsorted
- * first, then each chapter, every sheet once). Changes the book in place.
+ * The book with its count, preview and length taken from its filed sheets (Unsorted
+ * first, then each chapter, every sheet once).
  */
 export function updateBookSummary(
   book: BookRecord,
   sheets: readonly SheetRecord[],
   sparkText: string,
   now: number = Date.now(),
-): void {
-  updateBookSummaryFromTexts(book, sheets.map(sheetRecordText), sparkText, now);
+): BookRecord {
+  return updateBookSummaryFromTexts(book, sheets.map(sheetRecordText), sparkText, now);
 }
 
 /** The same from the sheets' plain texts, for a caller that holds them already. */
@@ -30,13 +30,11 @@ export function updateBookSummaryFromTexts(
   sheetTexts: readonly string[],
   sparkText: string,
   now: number = Date.now(),
-): void {
+): BookRecord {
   const text = sheetTexts.join('\n').trim();
-  book.sheetCount = sheetTexts.length;
-  book.preview = (text || sparkText).slice(0, PREVIEW_LENGTH);
-  book.manuscriptChars = text.length;
-  book.updatedAt = now;
-  if ((book.title !== '' || book.sheetCount > 0) && book.status !== 'shelved') book.status = 'book';
+  const sheetCount = sheetTexts.length;
+  const status = (book.title !== '' || sheetCount > 0) && book.status !== 'shelved' ? 'book' : book.status;
+  return { ...book, sheetCount, preview: (text || sparkText).slice(0, PREVIEW_LENGTH), manuscriptChars: text.length, updatedAt: now, status };
 }
 
 /** The ids filed in the order in the sequence the summary reads them: Unsorted, then each chapter, each id once. */

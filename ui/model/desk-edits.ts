@@ -43,3 +43,13 @@ export function removeDeskItems(desk: Desk, itemIds: readonly string[]): Desk {
   const removed = new Set(itemIds);
   return pruneLinks({ items: desk.items.filter((item) => !removed.has(item.id)), links: desk.links });
 }
+
+/** The desk with one more item on it. */
+export function addDeskItem(desk: Desk, item: DeskItem): Desk {
+  return { ...desk, items: [...desk.items, item] };
+}
+
+/** The desk with one item changed; the rest of the item, keys this program does not know included, stays as it was. */
+export function changeDeskItem(desk: Desk, itemId: string, change: Partial<DeskItem>): Desk {
+  return { ...desk, items: desk.items.map((item) => (item.id === itemId ? { ...item, ...change } : item)) };
+}

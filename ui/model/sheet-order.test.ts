@@ -29,10 +29,10 @@ describe('counting and removing', () => {
     expect(isSheetOrdered(filed, 'q')).toBe(false);
   });
 
-  it('removes a sheet from every list in place', () => {
+  it('removes a sheet from every list and leaves the order it was given as it was', () => {
     const messy = order(['a', 'u'], { c1: ['a', 'b'], c2: ['a'] });
-    removeSheetFromOrder(messy, 'a');
-    expect(messy).toEqual(order(['u'], { c1: ['b'], c2: [] }));
+    expect(removeSheetFromOrder(messy, 'a')).toEqual(order(['u'], { c1: ['b'], c2: [] }));
+    expect(messy).toEqual(order(['a', 'u'], { c1: ['a', 'b'], c2: ['a'] }));
   });
 });
 
@@ -162,7 +162,7 @@ describe('random sequences of order operations', () => {
         for (const id of [...targets, ...dragged]) stacks.set(id, stack);
         current = glueInOrder(current, targets, dragged);
       } else {
-        removeSheetFromOrder(current, pick(sheets));
+        current = removeSheetFromOrder(current, pick(sheets));
       }
       const ids = allIds(current);
       expect(new Set(ids).size, `seed ${seed}, step ${step}`).toBe(ids.length);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { PageGrid } from '../../core';
+import { PageGrid } from '../core';
 import { bookStats, filedSheetIds, newBookRecord, newSheetRecord, updateBookSummary, type BookRecord, type SheetRecord } from './index';
 
 function typedSheet(...lines: string[]): SheetRecord {
@@ -18,8 +18,7 @@ function book(fields: Partial<BookRecord> = {}): BookRecord {
 
 describe('updateBookSummary', () => {
   it('joins the sheets into one text for preview and length', () => {
-    const record = book();
-    updateBookSummary(record, [typedSheet('', 'First sheet.  '), typedSheet('Second.')], 'a spark', 5000);
+    const record = updateBookSummary(book(), [typedSheet('', 'First sheet.  '), typedSheet('Second.')], 'a spark', 5000);
     expect(record).toMatchObject({
       sheetCount: 2,
       preview: 'First sheet.\nSecond.',
@@ -29,13 +28,11 @@ describe('updateBookSummary', () => {
   });
 
   it('cuts the preview at 180 characters and falls back to the spark without text', () => {
-    const long = book();
-    updateBookSummary(long, [typedSheet('x'.repeat(82), 'y'.repeat(82), 'z'.repeat(82))], '', 1);
+    const long = updateBookSummary(book(), [typedSheet('x'.repeat(82), 'y'.repeat(82), 'z'.repeat(82))], '', 1);
     expect(long.preview).toHaveLength(180);
     expect(long.manuscriptChars).toBe(82 * 3 + 2);
 
-    const blank = book();
-    updateBookSummary(blank, [typedSheet()], 's'.repeat(300), 1);
+    const blank = updateBookSummary(book(), [typedSheet()], 's'.repeat(300), 1);
     expect(blank).toMatchObject({ preview: 's'.repeat(180), manuscriptChars: 0, sheetCount: 1 });
   });
 
@@ -45,8 +42,7 @@ describe('updateBookSummary', () => {
     ['a spark with neither stays a spark', 'spark', '', 0, 'spark'],
     ['a shelved book stays on the shelf', 'shelved', 'T', 3, 'shelved'],
   ] as const)('%s', (_, status, title, sheets, expected) => {
-    const record = book({ status, title });
-    updateBookSummary(record, Array.from({ length: sheets }, () => typedSheet('a')), '', 1);
+    const record = updateBookSummary(book({ status, title }), Array.from({ length: sheets }, () => typedSheet('a')), '', 1);
     expect(record.status).toBe(expected);
   });
 });

@@ -1,4 +1,4 @@
-import { DEFAULT_SHEET_ROWS, SHEET_COLS, type MachineSnapshot, type PageGridJSON } from '../../core';
+import { DEFAULT_SHEET_ROWS, SHEET_COLS, type MachineSnapshot, type PageGridJSON } from '../core';
 import { newId } from './ids';
 
 export const LIBRARY_FORMAT = 5;
