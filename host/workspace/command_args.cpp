@@ -31,10 +31,10 @@ std::optional<std::size_t> optionalSize(const Json& args, std::string_view key, 
     if (!args.is_object()) return std::nullopt;
     const auto found = args.find(std::string(key));
     if (found == args.end()) return std::nullopt;
-    if (!found->is_number_unsigned()) {
+    if (!found->is_number_integer() || found->get<long long>() < 0) {
         throw WorkspaceError("invalid-args", "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: not a whole number");
     }
-    return found->get<std::size_t>();
+    return static_cast<std::size_t>(found->get<long long>());
 }
 
 }  // namespace folioloom::workspace
