@@ -40,4 +40,23 @@ std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environme
     return path;
 }
 
+std::chrono::milliseconds commandBound(const EnvironmentLookup& environment) {
+    constexpr std::chrono::milliseconds kBound{15'000};
+    if (!isAutomationMode(environment)) return kBound;
+    const auto text = unicodeVariable(environment, "FOLIOLOOM_CI_COMMAND_BOUND_MS");
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos || text->size() > 9) return kBound;
+    return std::chrono::milliseconds(std::stol(*text));
+}
+
+std::optional<CommandStall> ciCommandStall(const EnvironmentLookup& environment) {
+    if (!isAutomationMode(environment)) return std::nullopt;
+    const auto text = unicodeVariable(environment, "FOLIOLOOM_CI_STALL");
+    if (!text) return std::nullopt;
+    const std::size_t colon = text->rfind(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    const std::string ms = text->substr(colon + 1);
+    if (ms.empty() || ms.find_first_not_of("0123456789") != std::string::npos || ms.size() > 9) return std::nullopt;
+    return CommandStall{text->substr(0, colon), std::chrono::milliseconds(std::stol(ms))};
+}
+
 }  // namespace folioloom::workspace

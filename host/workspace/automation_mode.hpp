@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,5 +23,19 @@ std::optional<std::string> ciWorkspaceRoot(const EnvironmentLookup& environment)
 // the file whose text answers the file dialogs in place of a person (an empty text is
 // a cancelled dialog). nullopt otherwise, and the real dialogs open.
 std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environment);
+
+// How long a workspace command may take before it is answered with a timeout:
+// 15 s, long enough for a sleeping disk to spin up; in automation mode
+// FOLIOLOOM_CI_COMMAND_BOUND_MS (a whole number of milliseconds) shortens it.
+std::chrono::milliseconds commandBound(const EnvironmentLookup& environment);
+
+// A disk that stalls, for the tests of the window: in automation mode,
+// FOLIOLOOM_CI_STALL = "<text>:<ms>" makes every workspace command whose path
+// contains <text> wait that long before it runs. nullopt otherwise.
+struct CommandStall {
+    std::string pathPart;
+    std::chrono::milliseconds delay;
+};
+std::optional<CommandStall> ciCommandStall(const EnvironmentLookup& environment);
 
 }  // namespace folioloom::workspace

@@ -1,7 +1,6 @@
 #include "workspace_error.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 namespace folioloom::workspace {
 
@@ -32,7 +31,8 @@ ErrorCode codeOfSystemError(int errorNumber) {
 }
 
 std::string systemErrorText(int errorNumber) {
-    return std::string(std::strerror(errorNumber)) + " (os error " + std::to_string(errorNumber) + ")";
+    // strerror's buffer is shared between threads; the category's message is not
+    return std::generic_category().message(errorNumber) + " (os error " + std::to_string(errorNumber) + ")";
 }
 
 std::string systemErrorText(const std::error_code& error) {
