@@ -39,7 +39,7 @@ import type { Controller, OpenTarget } from './controller-api';
 import { createLibraryCallbacks } from './library-callbacks';
 import { initialState, type BookSpace, type Screen } from './state';
 import { storageErrorBox, storageErrorStatus, storageErrorView } from './storage-error';
-import { createWorkspaceLock, LOCK_BEAT_MS, LOCK_LOST_MESSAGE, LOCKED_MESSAGE, type WorkspaceLock } from './workspace-lock';
+import { createWorkspaceLock, keepsFolderChoice, LOCK_BEAT_MS, LOCK_LOST_MESSAGE, LOCKED_MESSAGE, type WorkspaceLock } from './workspace-lock';
 
 export const NO_FOLDER_SELECTED = 'No folder selected (cancelled, or the browser cannot access disk).';
 export const NO_FOLDER_ACCESS = 'No folder access. Click Choose folder\u2026 again and allow file edits.';
@@ -756,10 +756,9 @@ export async function startApplication(doc: Document = document): Promise<Contro
       await ensureStore();
       await showLibrary();
     } catch (failure) {
-      const locked = isPersistError(failure) && failure.message === LOCKED_MESSAGE;
       state.workspaceRoot = '';
-      // a folder held by another window is still the writer's choice: "Continue" tries again
-      if (!locked) state.chosenFolder = null;
+      // a folder held by another window, or whose lock file is in the way, is still the writer's choice: "Continue" tries again
+      if (!keepsFolderChoice(failure)) state.chosenFolder = null;
       showSetup();
     }
   } else {
