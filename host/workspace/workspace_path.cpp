@@ -92,17 +92,6 @@ struct Walk {
 
     WorkspaceLocation at(std::string name) { return {std::move(folders.back()), std::move(name)}; }
 
-    // Follows a link found at the last name only to see whether it stays
-    // inside; a dangling link inside is fine.
-    void checkStaysInside(const std::string& linkText, std::deque<std::string> after) {
-        Walk probe(*this, LastLink::follow);
-        probe.enterLink(linkText, after);
-        try {
-            probe.run(std::move(after));
-        } catch (const SystemError&) {
-        }
-    }
-
     void enterLink(const std::string& text, std::deque<std::string>& pending) {
         if (++links > kMaxLinks) throwSystemError(ELOOP);
         LinkTarget target = linkTarget(root, text);
@@ -138,10 +127,9 @@ struct Walk {
             if (::fstat(entry.get(), &info) != 0) throwSystemError(errno);
             if (S_ISLNK(info.st_mode)) {
                 const std::string text = readLinkAt(entry.get());
-                if (last && lastLink == LastLink::keep) {
-                    checkStaysInside(text, {});
-                    return at(std::move(name));
-                }
+                // Moving or removing a link acts on the link alone, never on what it
+                // points to, so even one that leads out can be set aside.
+                if (last && lastLink == LastLink::keep) return at(std::move(name));
                 enterLink(text, pending);
                 continue;
             }

@@ -68,7 +68,8 @@ struct WorkspaceLocation {
 // long as they stay inside (a link naming the root's own absolute path counts
 // as inside); one that leads out, even for a moment on its way back in, ends
 // the command with "path escapes workspace". With LastLink::keep a link at the
-// last name is the location itself (it is still refused when it leads out).
+// last name is the location itself, wherever it points: removing or moving it
+// touches the link alone.
 // Missing folders on the way are created or end the command with the system's
 // text; the last name may be missing.
 WorkspaceLocation locate(const WorkspaceRoot& root, std::string_view rel, MissingFolders missing, LastLink lastLink);

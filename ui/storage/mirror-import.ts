@@ -4,6 +4,7 @@ import { contentHash } from './hashing';
 import { appendOp } from './housekeeping';
 import { BookPaths, DataFiles, dataPath } from './layout';
 import { conflictFileContent, FRONT_MATTER_ID_KEY, sheetFileContent, textOfSheet } from './mirror-format';
+import { OUTSIDE_TEXT } from './record-files';
 import { isSafeId } from './record-shapes';
 import { readMdSync, writeMdSync, type MdSyncEntry } from './mirror-sync-index';
 import { namesIn, readAhead } from './read-ahead';
@@ -99,7 +100,7 @@ async function readListedAhead(backend: StorageBackend, book: string, paths: rea
     }
     aheadPaths.push(listed.has(path.slice(cut + 1)) && !path.startsWith(`${dataFolder}/`) ? path : null);
   }
-  const ahead = readAhead(backend, aheadPaths);
+  const ahead = readAhead(backend, aheadPaths, undefined, OUTSIDE_TEXT);
   return (index) => (aheadPaths[index] !== null ? ahead(index) : undefined);
 }
 
@@ -118,7 +119,7 @@ export async function importExternalEdits(
   for (const [i, [path, entry]] of entries.entries()) {
     const early = ahead(i);
     let text: string | null;
-    if (early === undefined) text = (await backend.exists(path)) ? await backend.read(path) : null;
+    if (early === undefined) text = (await backend.exists(path)) ? await backend.read(path, OUTSIDE_TEXT) : null;
     // a listed file gone by its turn is skipped, as it would have been had it been asked about then
     else text = await early.catch(async (failure: unknown) => ((await backend.exists(path)) ? Promise.reject(failure) : null));
     if (text === null) continue;

@@ -1,4 +1,4 @@
-import type { StorageBackend } from './backend';
+import type { ReadOptions, StorageBackend } from './backend';
 import { nameInPath } from './layout';
 
 /** How many reads run ahead of the one being used: enough to keep the backend busy. */
@@ -10,12 +10,17 @@ export const READ_AHEAD = 8;
  * null. Only for files nothing writes until their turn has come: a read started early
  * sees the file as it was then.
  */
-export function readAhead(backend: StorageBackend, paths: readonly (string | null)[], depth = READ_AHEAD): (index: number) => Promise<string | null> {
+export function readAhead(
+  backend: StorageBackend,
+  paths: readonly (string | null)[],
+  depth = READ_AHEAD,
+  options?: ReadOptions,
+): (index: number) => Promise<string | null> {
   const started: Promise<string | null>[] = [];
   const startUpTo = (end: number) => {
     while (started.length < Math.min(end, paths.length)) {
       const path = paths[started.length];
-      const reading = path === null || path === undefined ? Promise.resolve(null) : backend.read(path);
+      const reading = path === null || path === undefined ? Promise.resolve(null) : backend.read(path, options);
       // a read started ahead and never asked for must not surface as an unhandled failure
       reading.catch(() => undefined);
       started.push(reading);
