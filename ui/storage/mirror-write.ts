@@ -22,8 +22,7 @@ import {
 import { parseMirrorFile } from './mirror-import';
 import { readMdSync, writeMdSync, type MdSyncIndex, type MirrorFile } from './mirror-sync-index';
 import { namesIn, readAhead } from './read-ahead';
-import { OUTSIDE_TEXT } from './record-files';
-import { hostErrorCode } from './host-commands';
+import { isInTheWay, OUTSIDE_TEXT } from './record-files';
 
 export interface MirrorRecords {
   book: BookRecord;
@@ -48,14 +47,6 @@ export interface NamedContent {
 export interface MirrorProblems {
   setAside: string[];
   leftAlone: string[];
-}
-
-/** Failures that come from what is at the path itself, not from the disk. */
-const IN_THE_WAY = new Set(['not-regular-file', 'too-large', 'escapes', 'not-a-folder', 'invalid-path']);
-
-function isInTheWay(failure: unknown): boolean {
-  const code = hostErrorCode(failure);
-  return code !== null && IN_THE_WAY.has(code);
 }
 
 /** Runs a step on a path; when what is at the path is in the way, it goes to the trash and the step runs again. */

@@ -1,5 +1,6 @@
 import type { ReadOptions, StorageBackend } from './backend';
 import { nameInPath } from './layout';
+import { isInTheWay } from './record-files';
 
 /** How many reads run ahead of the one being used: enough to keep the backend busy. */
 export const READ_AHEAD = 8;
@@ -32,10 +33,19 @@ export function readAhead(
   };
 }
 
-/** The names in a folder, or none when it does not exist. */
+/**
+ * The names in a folder, or none when it does not exist, or when something else stands
+ * in its place (a file, a link out of the workspace): then nothing is read from it, and
+ * the mirror write sets that aside.
+ */
 export async function namesIn(backend: StorageBackend, folder: string): Promise<Set<string>> {
-  if (!(await backend.exists(folder))) return new Set();
-  return new Set((await backend.list(folder)).map((entry) => entry.name));
+  try {
+    if (!(await backend.exists(folder))) return new Set();
+    return new Set((await backend.list(folder)).map((entry) => entry.name));
+  } catch (failure) {
+    if (isInTheWay(failure)) return new Set();
+    throw failure;
+  }
 }
 
 /**

@@ -59,6 +59,21 @@ export const OUTSIDE_TEXT_LIMIT = 16 * 1024 * 1024;
 
 /** Options for reading text that other programs write (the mirror): as far as it is text, and bounded. */
 export const OUTSIDE_TEXT = { lossy: true, maxBytes: OUTSIDE_TEXT_LIMIT } as const;
+/** The same, for reading it exactly: bytes that are not UTF-8 fail, so that the caller can tell. */
+export const OUTSIDE_TEXT_EXACT = { maxBytes: OUTSIDE_TEXT_LIMIT } as const;
+
+/** Failures that come from what is at the path itself (a folder, link, FIFO or huge file where a file belongs), not from the disk. */
+const IN_THE_WAY = new Set(['not-regular-file', 'too-large', 'escapes', 'not-a-folder', 'invalid-path']);
+
+export function isInTheWay(failure: unknown): boolean {
+  const code = hostErrorCode(failure);
+  return code !== null && IN_THE_WAY.has(code);
+}
+
+/** What a record reads as when reading it failed because it is not text (set aside as damaged), or null for other failures. */
+export function damagedTextFor(failure: unknown): string | null {
+  return hostErrorCode(failure) === 'invalid-utf8' ? NOT_TEXT_MARK : null;
+}
 
 /** The record, or the fallback when nothing exists at the path. */
 export async function readRecordOr<T, F>(backend: StorageBackend, path: string, shape: Shape<T>, fallback: F): Promise<T | F> {
