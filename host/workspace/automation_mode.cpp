@@ -1,6 +1,7 @@
 #include "automation_mode.hpp"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "utf8.hpp"
 
@@ -48,15 +49,22 @@ std::chrono::milliseconds commandBound(const EnvironmentLookup& environment) {
     return std::chrono::milliseconds(std::stol(*text));
 }
 
-std::optional<CommandStall> ciCommandStall(const EnvironmentLookup& environment) {
+std::optional<std::string> ciStallFile(const EnvironmentLookup& environment) {
     if (!isAutomationMode(environment)) return std::nullopt;
-    const auto text = unicodeVariable(environment, "FOLIOLOOM_CI_STALL");
-    if (!text) return std::nullopt;
-    const std::size_t colon = text->rfind(':');
+    auto path = unicodeVariable(environment, "FOLIOLOOM_CI_STALL");
+    if (!path || path->empty() || path->front() != '/') return std::nullopt;
+    return path;
+}
+
+std::optional<CommandStall> readCommandStall(const std::string& file) {
+    std::ifstream in(file);
+    std::string text;
+    if (!in || !std::getline(in, text)) return std::nullopt;
+    const std::size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) return std::nullopt;
-    const std::string ms = text->substr(colon + 1);
+    const std::string ms = text.substr(colon + 1);
     if (ms.empty() || ms.find_first_not_of("0123456789") != std::string::npos || ms.size() > 9) return std::nullopt;
-    return CommandStall{text->substr(0, colon), std::chrono::milliseconds(std::stol(ms))};
+    return CommandStall{text.substr(0, colon), std::chrono::milliseconds(std::stol(ms))};
 }
 
 }  // namespace folioloom::workspace

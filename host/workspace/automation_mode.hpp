@@ -30,12 +30,15 @@ std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environme
 std::chrono::milliseconds commandBound(const EnvironmentLookup& environment);
 
 // A disk that stalls, for the tests of the window: in automation mode,
-// FOLIOLOOM_CI_STALL = "<text>:<ms>" makes every workspace command whose path
-// contains <text> wait that long before it runs. nullopt otherwise.
+// FOLIOLOOM_CI_STALL names a file (an absolute path) that may hold
+// "<text>:<ms>"; while it does, every workspace command whose path contains
+// <text> waits that long before it runs. The file is read anew by each command,
+// so a test can start and stop the stall while the window runs.
 struct CommandStall {
     std::string pathPart;
     std::chrono::milliseconds delay;
 };
-std::optional<CommandStall> ciCommandStall(const EnvironmentLookup& environment);
+std::optional<std::string> ciStallFile(const EnvironmentLookup& environment);
+std::optional<CommandStall> readCommandStall(const std::string& file);
 
 }  // namespace folioloom::workspace

@@ -42,22 +42,29 @@ std::vector<std::string> pathsOf(const Json& args, std::string& named) {
     return paths;
 }
 
+// Automation only: a test's stand-in for a disk that stops answering.
+void waitIfStalled(const std::string& stallFile, const std::vector<std::string>& paths) {
+    const std::optional<workspace::CommandStall> stall = workspace::readCommandStall(stallFile);
+    if (!stall) return;
+    const bool stalls = std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+        return path.find(stall->pathPart) != std::string::npos;
+    });
+    if (stalls) std::this_thread::sleep_for(stall->delay);
+}
+
 }  // namespace
 
 void registerWorkspaceCommands(CommandRouter& router) {
     const workspace::EnvironmentLookup environment = workspace::processEnvironment();
     // Owned by the router's handlers: it lives as long as the bridge can call it.
     auto queue = std::make_shared<CommandQueue>(postToMainLoop, workspace::commandBound(environment));
-    const std::optional<workspace::CommandStall> stall = workspace::ciCommandStall(environment);
+    const std::optional<std::string> stallFile = workspace::ciStallFile(environment);
     for (const std::string_view name : workspace::workspaceCommandNames()) {
-        router.add(std::string(name), [name, queue, stall](const Json& args, Reply reply) {
+        router.add(std::string(name), [name, queue, stallFile](const Json& args, Reply reply) {
             CommandQueue::Job job;
             job.paths = pathsOf(args, job.path);
-            const bool stalls = stall && std::any_of(job.paths.begin(), job.paths.end(), [&](const std::string& path) {
-                return path.find(stall->pathPart) != std::string::npos;
-            });
-            job.work = [name, args, stalls, stall] {
-                if (stalls) std::this_thread::sleep_for(stall->delay);
+            job.work = [name, args, stallFile, paths = job.paths] {
+                if (stallFile) waitIfStalled(*stallFile, paths);
                 // The environment is read on every call: ci_workspace_root follows it live.
                 return *workspace::runWorkspaceCommand(name, args, workspace::processEnvironment());
             };
