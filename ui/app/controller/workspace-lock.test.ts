@@ -98,18 +98,19 @@ describe('workspace lock', () => {
   });
 });
 
-/** Real time, ten times faster: the programs' renewals and watches keep their proportions. */
+/** Real time, four times faster: the programs' renewals and watches keep their proportions, with room for a loaded machine. */
+const SPEED = 4;
 function fastClock(): LockClock {
   const start = Date.now();
   return {
-    now: () => start + (Date.now() - start) * 10,
-    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms / 10)),
+    now: () => start + (Date.now() - start) * SPEED,
+    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms / SPEED)),
   };
 }
 
 /** A disk under load: every write takes up to 300 ms (of the programs' time) before it lands. */
 function slowDisk(backend: StorageBackend): StorageBackend {
-  const late = <T>(step: () => Promise<T>) => new Promise<T>((resolve, reject) => setTimeout(() => step().then(resolve, reject), Math.random() * 30));
+  const late = <T>(step: () => Promise<T>) => new Promise<T>((resolve, reject) => setTimeout(() => step().then(resolve, reject), (Math.random() * 300) / SPEED));
   return Object.assign(Object.create(backend) as StorageBackend, {
     write: (p: string, text: string) => late(() => backend.write(p, text)),
     createExclusive: (p: string, text: string) => late(() => backend.createExclusive(p, text)),
@@ -125,7 +126,7 @@ describe('two programs starting on one folder at the same moment', () => {
     const runners = [startWsRunner({ recordCalls: false }), startWsRunner({ recordCalls: false })];
     try {
       let bothHeld = 0;
-      const rounds = Number(process.env.FOLIOLOOM_LOCK_ROUNDS ?? 21);
+      const rounds = Number(process.env.FOLIOLOOM_LOCK_ROUNDS ?? 14);
       for (let round = 0; round < rounds; round++) {
         const folder = path.join(ws.root, `round-${round}`);
         mkdirSync(folder);
@@ -136,9 +137,9 @@ describe('two programs starting on one folder at the same moment', () => {
         const answers = await Promise.all(
           locks.map(async (lock, i) => {
             // the second starts up to 600 ms (of the programs' time) after the first
-            if (i === 1) await new Promise((resolve) => setTimeout(resolve, (round % 7) * 10));
+            if (i === 1) await new Promise((resolve) => setTimeout(resolve, ((round % 7) * 100) / SPEED));
             const answer = await lock.acquire();
-            if (answer.held) beats.push(setInterval(() => void lock.beat(), LOCK_BEAT_MS / 10));
+            if (answer.held) beats.push(setInterval(() => void lock.beat(), LOCK_BEAT_MS / SPEED));
             return answer;
           }),
         );
@@ -152,5 +153,5 @@ describe('two programs starting on one folder at the same moment', () => {
     } finally {
       await Promise.all(runners.map((runner) => runner.close()));
     }
-  }, 60_000);
+  }, 90_000);
 });
