@@ -18,6 +18,8 @@ describe('safeFolderName', () => {
     ['...', '___'],
     ['.hidden', '.hidden'],
     ['Рукопись', 'Рукопись'],
+    ['line\nfeed and bell\u0007', 'linefeed and bell'],
+    ['rtl\u202Eevil\u007f\u0085', 'rtlevil'],
   ])('%j gives %j', (title, expected) => {
     expect(safeFolderName(title)).toBe(expected);
   });
@@ -32,6 +34,9 @@ describe('uniqueFolderName', () => {
     ['x', ['X'], 'x'],
     ['a/b', ['a_b'], 'a_b 2'],
     ['', ['Untitled'], 'Untitled 2'],
+    ['library.json', [], 'library.json 2'],
+    ['Library.JSON', [], 'Library.JSON 2'],
+    ['_Архив', [], '_Архив 2'],
   ])('%j among %j gives %j', (title, existing, expected) => {
     expect(uniqueFolderName(title, existing)).toBe(expected);
   });

@@ -1,7 +1,8 @@
 // What the rest of the interface may use of workspace storage.
-export type { ListEntry, StorageBackend } from './backend';
+export type { AppendOptions, ListEntry, ReadOptions, StorageBackend } from './backend';
 export { PersistError, persistError, persistErrorDetail, isPersistError, type PersistErrorOptions } from './persist-error';
 export { currentHost, isDesktopHost, type HostInvoke } from './host-bridge';
+export { hostErrorCode, hostFailure, isHostFailure, type HostErrorCode, type HostFailure } from './host-commands';
 export { HostCommandBackend } from './host-backend';
 export { createKeyedQueue, type KeyedQueue } from './keyed-queue';
 export { FolderHandleBackend } from './folder-handle-backend';

@@ -1,5 +1,7 @@
 import {
   chaptersOf,
+  cutWhole,
+  withoutInvisibles,
   looseChapters,
   partsOf,
   type BookRecord,
@@ -26,7 +28,7 @@ export function twoDigits(n: number): string {
 }
 
 export function mirrorSafeName(text: string): string {
-  const cut = text.replace(UNSAFE_NAME_CHARS, '_').slice(0, 60).trim();
+  const cut = cutWhole(withoutInvisibles(text).replace(UNSAFE_NAME_CHARS, '_'), 60).trim();
   return cut === '' ? 'untitled' : cut;
 }
 

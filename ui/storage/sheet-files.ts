@@ -8,7 +8,7 @@ import { dataPath, RecordFiles } from './layout';
 import { sheetFacts, textOfSheet, type MirrorSheet, type SheetFacts } from './mirror-format';
 import { persistError, type PersistError } from './persist-error';
 import { namesIn, presentAt, readAhead } from './read-ahead';
-import { parseRecord, readText, UNREADABLE } from './record-files';
+import { damagedTextFor, parseRecord, readText, UNREADABLE } from './record-files';
 import { sheetRecordShape } from './record-shapes';
 import type { SheetCache } from './sheet-cache';
 import { currentSummary, writeSummary } from './sheet-summary';
@@ -194,6 +194,8 @@ export async function* storedSheets(files: SheetFiles, folder: string, ids: read
       (read) => read,
       // gone since it was listed: missing, as it would have been found; otherwise a read failure
       async (failure: unknown) => {
+        const damaged = damagedTextFor(failure);
+        if (damaged !== null) return damaged;
         if (await fs.exists(path)) throw persistError(path, failure, { human: UNREADABLE });
         return null;
       },

@@ -4,7 +4,7 @@
 // to a part made after them, and starts on the workspace or the first-run setup.
 import { browserLocalStorage } from '../../core';
 import { createOverlayLayer } from '../../books/overlay';
-import { isPersistError, writeWorkspaceSettings } from '../../storage';
+import { writeWorkspaceSettings } from '../../storage';
 import { boundSaveMenu, installSaveShortcut } from '../../export';
 import { openAboutOverlay, openWebsite } from '../dialogs';
 import { createSessionFlows } from '../session';
@@ -20,7 +20,7 @@ import { createSaveHandlers } from './save-handlers';
 import { createStackLookups } from './stack-lookups';
 import { initialState } from './state';
 import { createWorkspace, rememberedRoot } from './workspace';
-import { LOCKED_MESSAGE } from './workspace-lock';
+import { keepsFolderChoice } from './workspace-lock';
 
 declare global {
   interface Window {
@@ -142,10 +142,9 @@ export async function startApplication(doc: Document = document): Promise<void> 
     await workspace.ensureStore();
     await navigation.showLibrary();
   } catch (failure) {
-    const locked = isPersistError(failure) && failure.message === LOCKED_MESSAGE;
     state.workspaceRoot = '';
-    // a folder held by another window is still the writer's choice: "Continue" tries again
-    if (!locked) state.chosenFolder = null;
+    // a folder held by another window, or whose lock file is in the way, is still the writer's choice: "Continue" tries again
+    if (!keepsFolderChoice(failure)) state.chosenFolder = null;
     navigation.showSetup();
   }
 }

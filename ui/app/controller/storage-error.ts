@@ -1,6 +1,6 @@
 // The one storage error overlay: what went wrong, on which file, and the way out.
 import { overlayActions, overlayBox, overlayButton, type OverlayLayer } from '../../books/overlay';
-import { isPersistError, persistErrorDetail } from '../../storage';
+import { hostErrorCode, isHostFailure, isPersistError, persistErrorDetail } from '../../storage';
 
 export const STORAGE_ERROR_HEADING = 'Could not save or read';
 export const STORAGE_ERROR_NOTE = 'Text in memory is kept. Fix folder access and try again.';
@@ -19,20 +19,15 @@ function plainText(error: unknown): string {
 
 export const WORKSPACE_GONE_MESSAGE = 'The workspace folder is not there any more: it was moved or deleted, or its drive is not connected.';
 
-// The host's text for a workspace root that is gone, and the names a browser gives a folder
+// The host's code for a workspace root that is gone, and the names a browser gives a folder
 // handle whose folder was removed: found on the error or on what it was caused by.
-const GONE_TEXT = 'workspace folder not found';
 const GONE_NAMES = new Set(['NotFoundError', 'NoModificationAllowedError']);
 
 function isWorkspaceGone(error: unknown, depth = 0): boolean {
-  if (depth > 3 || error === null || error === undefined) return false;
-  if (typeof error === 'string') return error.includes(GONE_TEXT);
-  if (error instanceof Error || (typeof DOMException !== 'undefined' && error instanceof DOMException)) {
-    const failure = error as Error;
-    if (GONE_NAMES.has(failure.name) || failure.message.includes(GONE_TEXT)) return true;
-    return isWorkspaceGone((failure as { cause?: unknown }).cause, depth + 1);
-  }
-  return false;
+  if (hostErrorCode(error) === 'workspace-missing') return true;
+  if (depth > 3 || !(error instanceof Error || (typeof DOMException !== 'undefined' && error instanceof DOMException))) return false;
+  const failure = error as Error;
+  return GONE_NAMES.has(failure.name) || isWorkspaceGone((failure as { cause?: unknown }).cause, depth + 1);
 }
 
 /** What the overlay shows for a failure; `workspace` names the folder when the failure is the folder itself gone. */
@@ -45,7 +40,9 @@ export function storageErrorView(error: unknown, workspace = ''): StorageErrorVi
     return { message: error.message, path: error.path ?? '', detail: persistErrorDetail(error), offerFolder: error.needsFolder === true };
   }
   const message = plainText(error);
-  return { message, path: '', detail: '', offerFolder: /notreadableerror|notallowederror/i.test(message) };
+  // the host names the file its failure is about
+  const path = isHostFailure(error) ? error.path : '';
+  return { message, path, detail: '', offerFolder: /notreadableerror|notallowederror/i.test(message) };
 }
 
 /** The status line's text for the error: the message and, after a blank, the path. */
