@@ -10,4 +10,5 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 it('finds no import against the layout of the folders', () => {
   const run = spawnSync(process.execPath, [path.join(root, 'scripts', 'deps-graph.mjs'), '--quiet'], { encoding: 'utf8' });
   expect(run.status, run.stdout + run.stderr).toBe(0);
-});
+  // the script parses every source file: seconds alone, several times that on a busy machine
+}, 60_000);

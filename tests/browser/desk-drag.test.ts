@@ -82,8 +82,11 @@ describe('working on the desk', () => {
     await page.keyboard.press('Escape');
     expect(await page.locator('.desk-thread.is-selected').count()).toBe(0);
     expect(await page.locator('.desk-view').count()).toBe(1);
-    const tied = await readDeskAfterSave(opened);
-    expect(tied.links.map((l) => [l.fromId, l.fromSide, l.toId, l.toSide])).toEqual([['note', 'e', 'pa', 'w']]);
+    // the window losing focus saves at once
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await expect
+      .poll(async () => (await readRecord<StoredDesk>(opened, 'desk')).links.map((l) => [l.fromId, l.fromSide, l.toId, l.toSide]), { timeout: 15_000 })
+      .toEqual([['note', 'e', 'pa', 'w']]);
 
     // selected again and removed with Delete
     await page.mouse.click(mid.x, mid.y);
@@ -157,9 +160,3 @@ describe('working on the desk', () => {
     await opened.context.close();
   });
 });
-
-/** The desk as the next automatic save writes it: saved at once through the program's own flush. */
-async function readDeskAfterSave(opened: Awaited<ReturnType<typeof openSeededBook>>): Promise<StoredDesk> {
-  await opened.page.evaluate(() => window.folioloomBeforeClose!());
-  return readRecord<StoredDesk>(opened, 'desk');
-}

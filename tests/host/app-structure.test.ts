@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { Keys, requireHostWindow, removeTempFolder } from './webdriver';
-import { clickText, createBook, onTypewriter, press, sheetTextsOnDisk, startApp, toSpace, waitFor, type HostApp } from './app-support';
+import { clickOn, clickText, createBook, onTypewriter, press, sheetTextsOnDisk, startApp, toSpace, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-structure-'));
 let app: HostApp | null = null;
@@ -27,15 +27,15 @@ describe('the structure in the host window', () => {
     await createBook(session, 'Outline');
     await toSpace(session, 'structure', '.structure-view');
 
-    await session.click(await session.findElement('.structure-view .add-menu__button'));
+    await clickOn(session, '.structure-view .add-menu__button');
     await clickText(session, '.add-menu__item', 'Chapter');
     await waitFor(session, "return document.activeElement?.value === 'Chapter 1'");
-    await session.click(await session.findElement('.structure-view .add-menu__button'));
+    await clickOn(session, '.structure-view .add-menu__button');
     await clickText(session, '.add-menu__item', 'Sheet');
     await waitFor(session, "return !!document.querySelector('.structure-strip .sheet-card')");
 
     // the card is opened from the keyboard, as a double-click would
-    await session.click(await session.findElement('.structure-strip .sheet-card'));
+    await clickOn(session, '.structure-strip .sheet-card');
     await press(session, Keys.Enter);
     await onTypewriter(session);
     await session.typeText('Into the first chapter', 10);

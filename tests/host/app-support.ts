@@ -106,6 +106,19 @@ export async function clickText(session: Session, selector: string, text: string
   }
 }
 
+/** Clicks the element a selector finds, found again should a drawing replace it before the click lands. */
+export async function clickOn(session: Session, selector: string): Promise<void> {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await session.click(await session.findElement(selector));
+      return;
+    } catch (error) {
+      if (attempt >= 5 || !String(error).includes('stale element')) throw error;
+      await sleep(150);
+    }
+  }
+}
+
 async function markAndClick(session: Session, selector: string, text: string): Promise<void> {
   await waitFor<boolean>(
     session,

@@ -9,6 +9,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { existsSync } from 'node:fs';
 import { Keys, requireHostWindow, type Session, removeTempFolder } from './webdriver';
 import {
+  clickOn,
   clickText,
   createBook,
   isRunning,
@@ -86,7 +87,7 @@ describe('a writer in the host window', () => {
     await press(session, Keys.Escape);
     await waitFor(session, "return document.querySelector('.lib-counts')?.textContent === '1 manuscripts in the library · 2 sheets'");
     expect(sheetTextsOnDisk(workspace, 'Harbour').sort()).toEqual(['The first sheet', 'The second sheet']);
-    await session.click(await session.findElement('.lib-folder'));
+    await clickOn(session, '.lib-folder');
     await waitFor(session, "return document.querySelector('.book-top__title')?.value === 'Harbour'");
     await toTypewriter(session);
     expect(await machineText(session)).toBe('The second sheet');

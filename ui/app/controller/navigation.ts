@@ -69,7 +69,8 @@ async function loadForCard(store: LibraryStore, listing: BookListing): Promise<L
 export function createNavigation(deps: NavigationDeps): Navigation {
   const { state, screenRoot, machine, statusLine, workspace } = deps;
   const status = (text: string): void => statusLine.show(text);
-  const gesture = watchPointerGesture();
+  // an open menu is the writer's: a drawing from the background waits until it closes
+  const gesture = watchPointerGesture(window, () => screenRoot.querySelector('[aria-expanded="true"]') !== null);
   let callbacks: ScreenCallbacks | null = null;
   const connected = (): ScreenCallbacks => {
     if (!callbacks) throw new Error('the screens are drawn before their callbacks are connected');
