@@ -18,6 +18,7 @@ import type { BookViewCallbacks } from '../../books/book-screen';
 import {
   addJournalEntry,
   addUnsortedSheet,
+  changeAuthor,
   changePromise,
   changePublication,
   changeWorkingTitle,
@@ -290,6 +291,10 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
     onPromiseChange: (text) => {
       const open = state.openBook;
       if (open && state.store) changePromise({ store: state.store, book: open }, text);
+    },
+    onAuthorChange: (author, contact) => {
+      const open = state.openBook;
+      if (open && state.store) changeAuthor({ store: state.store, book: open }, author, contact);
     },
   };
 }

@@ -57,6 +57,7 @@ export interface BookViewCallbacks {
   onWorkingChange(text: string, at: number): void;
   onPubChange(title: string, date: number | null): void;
   onPromiseChange(text: string): void;
+  onAuthorChange(author: string, contact: string): void;
 }
 
 /** What the controller hands the book screen on every render. */
