@@ -7,11 +7,13 @@ cd "$(dirname "$0")/.."
 say() { printf '[folioloom] %s\n' "$*"; }
 
 build_packages=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev
-  fonts-courier-prime fonts-croscore fonts-paratype fonts-anonymous-pro fonts-oldstandard)
+  fonts-courier-prime fonts-croscore fonts-paratype fonts-anonymous-pro fonts-oldstandard
+  hunspell-en-us hunspell-ru)
 # The export tests hand their files to the readers publishers use: epubcheck, qpdf,
-# poppler's pdftotext/pdffonts/pdftoppm and a headless LibreOffice Writer.
+# poppler's pdftotext/pdffonts/pdftoppm/pdfinfo, a headless LibreOffice Writer, and pandoc
+# for the heading levels of DOCX and EPUB.
 test_packages=(libgtest-dev xvfb xauth webkit2gtk-driver chromium
-  epubcheck poppler-utils qpdf libreoffice-writer-nogui)
+  epubcheck poppler-utils qpdf libreoffice-writer-nogui pandoc)
 
 missing_packages() {
   local p

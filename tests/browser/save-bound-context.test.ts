@@ -34,10 +34,13 @@ describe('the bound book and card menus', () => {
       const menu = page.locator('.save-menu');
       await menu.waitFor();
       expect(await menu.getAttribute('aria-label')).toBe('Save bound book');
-      expect(await page.locator('.save-menu .save-group').count()).toBe(1);
+      const groups = () => page.locator('.save-menu .save-group:visible .save-group-label').allTextContents();
+      // a whole book in PDF may also go out as a standard manuscript
+      expect(await groups()).toEqual(['Format', 'Layout']);
       expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('PDF');
       await page.keyboard.press('ArrowUp');
       expect(await checked(page)).toBe('MD');
+      expect(await groups()).toEqual(['Format']);
       if (shots) await page.screenshot({ path: `${shots}/bound-save-menu.png` });
       // a second Ctrl+S while the menu is open changes nothing
       await page.keyboard.press('Control+s');
@@ -48,7 +51,8 @@ describe('the bound book and card menus', () => {
       expect(file.suggestedFilename()).toBe('Harbour.md');
       const text = await readFile((await file.path())!, 'utf8');
       expect(text).toContain('# Harbour');
-      expect(text).toContain('## Dawn');
+      // a chapter outside every part heads the book's top level
+      expect(text).toContain('\n# Dawn\n');
       expect(text).toContain('The harbour at dawn.\n\nThe lamp went out.\n');
       await page.locator('.save-message.is-success').waitFor();
       await page.keyboard.press('Escape');

@@ -10,3 +10,8 @@ export function detectLanguage(sample: string): ExportLanguage {
   }
   return cyrillic > latin ? 'ru' : 'en';
 }
+
+/** The locale a word processor names a language by. */
+export function languageLocale(language: ExportLanguage): string {
+  return language === 'ru' ? 'ru-RU' : 'en-US';
+}

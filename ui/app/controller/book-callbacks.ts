@@ -125,7 +125,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
       }),
     onExportSheets: (sheetIds, format) => ctl.saving.onExportSheets(sheetIds, format),
     onExportNote: (itemId, format) => ctl.saving.onExportNote(itemId, format),
-    onBoundSave: (format) => ctl.saving.onBoundSave(format),
+    onBoundSave: (format, manuscript) => ctl.saving.onBoundSave(format, manuscript),
     onDeskPersist: () => state.store?.markDirty(),
     onDeskOpenPaper: (itemId) => {
       const item = state.openBook?.desk.items.find((candidate) => candidate.id === itemId);
