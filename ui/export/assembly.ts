@@ -4,7 +4,7 @@
 import { bookDisplayTitle, type BookRecord, type OpenBook } from '../books/model';
 import { ExportMessages, UNTITLED, type ExportBlock, type ExportDocument } from './document';
 import { sanitizeFileStem } from './file-stem';
-import { detectLanguage } from './language';
+import { countLetters, detectLanguage, languageOf, type LetterCount } from './language';
 import { bookDivisions, outlineEntries } from './outline';
 import { DEFAULT_PRINT_WIDTH, paragraphsOfSheets, type LineEndWords } from './paragraphs';
 
@@ -63,22 +63,25 @@ function bookDocument(request: Extract<ExportRequest, { kind: 'bound' }>): Assem
   // Every part and chapter of the structure has its heading, one without text too, so
   // that each format shows the same book its contents list promises.
   const reading = request.lineEnds ? { lineEnds: request.lineEnds } : {};
-  const allText: string[] = [];
+  const book: LetterCount = { cyrillic: 0, latin: 0 };
   for (const { part, chapters } of divisions) {
     if (part) blocks.push({ type: 'heading', level: 1, text: part.title, role: 'part' });
     for (const chapter of chapters) {
       const paragraphs = paragraphsOfSheets(sheetsOf(chapter.id).map(textOf), reading);
-      const language = detectLanguage(`${chapter.title}\n${paragraphs.join('\n')}`);
+      const letters: LetterCount = { cyrillic: 0, latin: 0 };
+      for (const text of paragraphs) countLetters(text, letters);
+      const language = languageOf(countLetters(chapter.title, { ...letters }));
       blocks.push({ type: 'heading', level: part ? 2 : 1, text: chapter.title, role: 'chapter', language });
       for (const text of paragraphs) blocks.push({ type: 'paragraph', text });
-      allText.push(...paragraphs);
+      book.cyrillic += letters.cyrillic;
+      book.latin += letters.latin;
     }
   }
   // the book's language is its text's, all of it: a Russian novel may open with an English chapter
   return {
     title,
     ...authorOf(loaded.book),
-    language: detectLanguage(allText.join('\n')),
+    language: languageOf(book),
     blocks,
     filenameStem: sanitizeFileStem(title),
     scope: 'book',

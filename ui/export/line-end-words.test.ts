@@ -33,6 +33,14 @@ describe('hyphens and breaks at line ends', () => {
     expect(byBook.hyphenBreaksWord('Zork', 'man')).toBe(true);
   });
 
+  it('judges a double-spaced typescript by the book\'s usage as a single-spaced one', async () => {
+    const noLists = cachedWordLists(async () => {
+      throw new Error('offline');
+    });
+    const judge = await lineEndWordsFor(['Zorkman came; (Zorkman).\n\nThen Zork-\n\nman left.'], noLists);
+    expect(judge.hyphenBreaksWord('Zork', 'man')).toBe(true);
+  });
+
   it.each([
     ['harbo', 'r', true],
     ['the', 'cat', false],
@@ -45,6 +53,9 @@ describe('hyphens and breaks at line ends', () => {
     const texts = ['The river sur-\nprisingly rose.', 'Мост пере-\n  правы снесло.', `${'w'.repeat(80)}xx\nyy`, 'no hyphen here'];
     expect(languagesAtLineEnds(texts)).toEqual(['en', 'ru']);
     expect(languagesAtLineEnds(['a - b', 'word-\n-- dash'])).toEqual([]);
+    // the rest of the word below a blank line (double spacing) or at the head of the next sheet
+    expect(languagesAtLineEnds(['The river sur-\n\nprisingly rose.'])).toEqual(['en']);
+    expect(languagesAtLineEnds(['Мост пере-', '  правы снесло.'])).toEqual(['ru']);
     const asked: string[] = [];
     const lists = cachedWordLists(async (language) => {
       asked.push(language);

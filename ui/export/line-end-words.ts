@@ -38,38 +38,83 @@ export function wordLanguage(word: string): ExportLanguage | null {
   return null;
 }
 
-const LINE_END_HYPHEN = /(\S*\p{L})-\n\s*(\p{L}\S*)/gu;
+/** The pieces of a word at a line end: before the hyphen or the paper's edge, and on the next line. */
+export interface LineEndPair {
+  before: string;
+  after: string;
+  /** Broken with a hyphen; otherwise the line ran to the paper's last column. */
+  hyphen: boolean;
+}
 
-/** The languages of the words that end lines with a hyphen or run to the paper's edge: the lists an export needs. */
+const FIRST_LETTER = /^\p{L}/u;
+const LAST_LETTER = /\p{L}$/u;
+
+/**
+ * Every word broken at a line end in the texts: after a hyphen, or at the paper's last column.
+ * The next line may lie below a blank one (a double-spaced typescript) or on the next sheet.
+ */
+export function lineEndPairs(texts: readonly string[]): LineEndPair[] {
+  const pairs: LineEndPair[] = [];
+  const text = texts.join('\n');
+  for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1)) {
+    const start = text.lastIndexOf('\n', end - 1) + 1;
+    const hyphen = text.charCodeAt(end - 1) === 0x2d;
+    if (!hyphen && end - start < SHEET_COLS) continue;
+    const head = text.slice(Math.max(start, text.lastIndexOf(' ', end - 1) + 1), hyphen ? end - 1 : end);
+    if (!LAST_LETTER.test(head)) continue;
+    let from = end + 1;
+    while (text.charCodeAt(from) === 0x20 || text.charCodeAt(from) === 0x0a) from++;
+    let stop = from;
+    while (stop < text.length && !/\s/.test(text.charAt(stop))) stop++;
+    const tail = text.slice(from, stop);
+    if (!FIRST_LETTER.test(tail)) continue;
+    pairs.push({ before: bareWord(head), after: bareWord(tail), hyphen });
+  }
+  return pairs;
+}
+
+/** The languages of the words broken at line ends: the lists an export needs. */
 export function languagesAtLineEnds(texts: readonly string[]): ExportLanguage[] {
   const found = new Set<ExportLanguage>();
-  for (const text of texts) {
-    for (const match of text.matchAll(LINE_END_HYPHEN)) {
-      const language = wordLanguage(bareWord(match[1]!) + bareWord(match[2]!));
-      if (language) found.add(language);
-    }
-    for (const line of text.split('\n')) {
-      if (line.length < SHEET_COLS) continue;
-      const language = wordLanguage(bareWord(line.slice(line.lastIndexOf(' ') + 1)));
-      if (language) found.add(language);
-    }
+  for (const pair of lineEndPairs(texts)) {
+    const language = wordLanguage(pair.before + pair.after);
+    if (language) found.add(language);
   }
   return [...found].sort();
 }
 
 const usageKey = (word: string): string => listSpelling(word.toLowerCase());
 
-/** How often each word stands inside a line of the texts (a word broken at a line end is not counted). */
-export function wordUsage(texts: readonly string[]): Map<string, number> {
+/**
+ * How often words stand inside a line of the texts (a word broken at a line end is not
+ * counted); only the words asked for are counted, when a list of them is given.
+ */
+export function wordUsage(texts: readonly string[], only?: ReadonlySet<string>): Map<string, number> {
   const usage = new Map<string, number>();
+  let shortest = 0;
+  let longest = Number.POSITIVE_INFINITY;
+  if (only) {
+    const lengths = [...only].map((word) => word.length);
+    shortest = Math.min(...lengths);
+    longest = Math.max(...lengths);
+  }
+  const count = (token: string) => {
+    const word = bareWord(token);
+    if (word === '') return;
+    const key = usageKey(word);
+    if (!only || only.has(key)) usage.set(key, (usage.get(key) ?? 0) + 1);
+  };
   for (const text of texts) {
-    for (const line of text.split('\n')) {
-      const tokens = line.split(/\s+/).filter((token) => token !== '');
-      if (tokens.at(-1)?.endsWith('-')) tokens.pop();
-      for (const token of tokens) {
-        const word = bareWord(token);
-        if (word !== '') usage.set(usageKey(word), (usage.get(usageKey(word)) ?? 0) + 1);
-      }
+    // one pass over the characters; a token is only cut out when its length could make a word asked for
+    let start = 0;
+    for (let at = 0; at <= text.length; at++) {
+      const code = at < text.length ? text.charCodeAt(at) : 0x0a;
+      if (code !== 0x20 && code !== 0x0a) continue;
+      const length = at - start;
+      // quotes, brackets and stops around a word make it at most a few characters longer; a word broken at the line end is no use
+      const broken = code === 0x0a && text.charCodeAt(at - 1) === 0x2d;
+      if (length > 0 && length >= shortest && length <= longest + 8 && !broken) count(text.slice(start, at));
+      start = at + 1;
     }
   }
   return usage;
@@ -102,12 +147,14 @@ export function judgeLineEnds(lists: Partial<Record<ExportLanguage, WordList>>, 
 
 /** The judge for these texts, with the word lists of the languages at their line ends. */
 export async function lineEndWordsFor(texts: readonly string[], wordLists: WordLists): Promise<LineEndWords> {
-  const languages = languagesAtLineEnds(texts);
-  if (languages.length === 0) return PLAIN_LINE_ENDS;
+  const pairs = lineEndPairs(texts);
+  const languages = new Set(pairs.map((pair) => wordLanguage(pair.before + pair.after)).filter((language) => language !== null));
+  if (pairs.length === 0) return PLAIN_LINE_ENDS;
   const lists: Partial<Record<ExportLanguage, WordList>> = {};
-  for (const language of languages) {
+  for (const language of [...languages].sort()) {
     const list = await wordLists(language);
     if (list) lists[language] = list;
   }
-  return judgeLineEnds(lists, wordUsage(texts));
+  const asked = new Set(pairs.flatMap((pair) => [usageKey(pair.before + pair.after), usageKey(`${pair.before}-${pair.after}`)]));
+  return judgeLineEnds(lists, wordUsage(texts, asked));
 }

@@ -6,7 +6,7 @@
 // chapter on a new page a third of the way down; "#" for a scene break; "THE END".
 // These rules are shared by the manuscript PDF and DOCX; the PDF's lines are laid out here.
 import { isSceneBreak, type ExportDocument, type ManuscriptPaper } from './document';
-import { centredX, PageCursor, wrapWords, type PageFrame, type PdfLine } from './pdf-flow';
+import { centredX, PageCursor, remembering, wrapWords, type PageFrame, type PdfLine } from './pdf-flow';
 
 const INCH = 72;
 
@@ -32,10 +32,17 @@ export const Manuscript = {
   theEnd: 'THE END',
 } as const;
 
+const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
+
+/** Whether a character code is a plain Latin or Cyrillic letter or a digit: most words start with one. */
+function plainWordStart(code: number): boolean {
+  return (code >= 0x61 && code <= 0x7a) || (code >= 0x41 && code <= 0x5a) || (code >= 0x30 && code <= 0x39) || (code >= 0x400 && code <= 0x4ff);
+}
+
 /** Words as writers count them: every run of characters between spaces that holds a letter or a digit. */
 export function countWords(text: string): number {
   let count = 0;
-  for (const token of text.split(/\s+/)) if (/[\p{L}\p{N}]/u.test(token)) count++;
+  for (const token of text.split(/\s+/)) if (token !== '' && (plainWordStart(token.charCodeAt(0)) || LETTER_OR_DIGIT.test(token))) count++;
   return count;
 }
 
@@ -89,10 +96,14 @@ function frameOf(paper: ManuscriptPaper): PageFrame {
   };
 }
 
+const MARK_OR_PAIR = /[\p{M}\ud800-\udfff]/u;
+const MARK = /\p{M}/u;
+
 /** A fixed-pitch line's width: a cell for every character, none for a combining accent, which sits on the one before. */
 export function monospaceCells(text: string): number {
+  if (!MARK_OR_PAIR.test(text)) return text.length;
   let cells = 0;
-  for (const char of text) if (!/\p{M}/u.test(char)) cells++;
+  for (const char of text) if (!MARK.test(char)) cells++;
   return cells;
 }
 
@@ -102,7 +113,7 @@ export function layoutManuscript(document: ExportDocument, paper: ManuscriptPape
   const frame = frameOf(paper);
   const textWidth = frame.right - frame.left;
   const cursor = new PageCursor(frame);
-  const measure = (text: string) => monospace(text);
+  const measure = remembering((text: string) => monospace(text));
   const centred = (text: string) => {
     for (const line of wrapWords(text, Manuscript.size, measure, textWidth)) cursor.place(line.text, Manuscript.size, centredX(frame, line.width), Manuscript.leading);
   };

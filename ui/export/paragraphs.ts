@@ -112,13 +112,25 @@ export function bareWord(token: string): string {
   return token.replace(OUTER_MARKS, '');
 }
 
+const WORD_CHAR = /[\p{L}\p{N}]/u;
+const HYPHEN = 0x2d;
+const EM_DASH = 0x2014;
+
 /** Whether the writer sets dashes closed (word--word) rather than open (word -- word). */
 function closedDashes(texts: readonly string[]): boolean {
   let closed = 0;
   let open = 0;
   for (const text of texts) {
-    closed += text.match(/[\p{L}\p{N}](?:--|—)[\p{L}\p{N}]/gu)?.length ?? 0;
-    open += text.match(/ (?:--|—) /g)?.length ?? 0;
+    for (let at = 0; at < text.length; at++) {
+      const code = text.charCodeAt(at);
+      if (code !== EM_DASH && !(code === HYPHEN && text.charCodeAt(at + 1) === HYPHEN)) continue;
+      const end = code === EM_DASH ? at + 1 : at + 2;
+      const before = text.charAt(at - 1);
+      const after = text.charAt(end);
+      if (before === ' ' && after === ' ') open++;
+      else if (WORD_CHAR.test(before) && WORD_CHAR.test(after)) closed++;
+      at = end - 1;
+    }
   }
   return closed > open;
 }

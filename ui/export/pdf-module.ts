@@ -86,8 +86,9 @@ function runsOf(text: string, faces: readonly PdfFace[], fixedPitch: boolean): R
   if (faces.length === 1 && !fixedPitch) return [{ face: faces[0]!, text }];
   const runs: Run[] = [];
   for (const char of text) {
-    const face = faces.find((candidate) => candidate.covers(char)) ?? faces.at(-1)!;
     const last = runs.at(-1);
+    // a space or a mark both faces have stays in the run it stands in
+    const face = last && !last.overPrevious && last.face.covers(char) ? last.face : (faces.find((candidate) => candidate.covers(char)) ?? faces.at(-1)!);
     if (fixedPitch && COMBINING.test(char)) runs.push({ face, text: char, overPrevious: true });
     else if (last?.face === face && !last.overPrevious) last.text += char;
     else runs.push({ face, text: char });
@@ -115,14 +116,19 @@ function drawLines(
   for (const line of lines) {
     let x = line.x;
     let cell = 0;
-    for (const run of runsOf(line.text, faces, fixedPitch)) {
+    const runs = runsOf(line.text, faces, fixedPitch);
+    for (let i = 0; i < runs.length; i++) {
+      const run = runs[i]!;
       if (currentFace !== run.face || currentSize !== line.size) {
         operators.push(setFontAndSize(keys.get(run.face)!, line.size));
         currentFace = run.face;
         currentSize = line.size;
       }
-      operators.push(setTextMatrix(1, 0, 0, 1, run.overPrevious ? x - cell : x, line.y), showText(PDFHexString.of(run.face.hex(run.text))));
-      if (run.overPrevious) continue;
+      // a run goes on where the one before it ended, unless an accent was set back over a cell
+      if (x === line.x || run.overPrevious || runs[i - 1]?.overPrevious) operators.push(setTextMatrix(1, 0, 0, 1, run.overPrevious ? x - cell : x, line.y));
+      operators.push(showText(PDFHexString.of(run.face.hex(run.text))));
+      // where the next run starts; a line of one run (the book's every line) needs no measuring
+      if (run.overPrevious || runs.length === 1) continue;
       x += advance(run.text, line.size);
       cell = advance(run.text.slice(-1), line.size);
     }
