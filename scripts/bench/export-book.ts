@@ -7,7 +7,8 @@
 //    DOCX): the whole export entry point (sheets read, word lists, document built, bytes
 //    written, handed to the save step), the first run in the session and the median of the
 //    warm runs, with the file size and the peak memory of the page's web process (resident
-//    set, sampled from /proc every 10 ms) while it runs.
+//    set, sampled from /proc every 10 ms) while it runs, beside its memory before (the floor:
+//    the program's page holding the typed book).
 // Goals for 1,000 sheets in the real window: PDF under 3 s and 600 MiB, DOCX under 2 s, EPUB under 1 s.
 // Run: node scripts/build-ui.mjs && node scripts/bench/run.mjs scripts/bench/export-book.ts [sheets] [warm runs] [--window] [--chromium]
 // (both by default; the window wants a display: xvfb-run -a -s '-screen 0 1600x1000x24' ...)
@@ -133,11 +134,17 @@ async function measure(target: Target): Promise<void> {
   console.log(`book: ${SHEETS} sheets, ${book.words.toLocaleString('en')} words (typed with the engine in ${book.typedMs.toFixed(0)} ms)`);
   const loads = await target.call('loadWriters');
   for (const [name, ms] of Object.entries(loads)) console.log(`first use of ${`${name}.js`.padEnd(16)} ${ms.toFixed(0).padStart(6)} ms (module and its libraries)`);
-  console.log(`\n${'format'.padEnd(9)}${'first run'.padStart(12)}${`warm median of ${WARM_RUNS}`.padStart(22)}${'file'.padStart(12)}${'peak web process RSS'.padStart(23)}`);
+  // the floor: the web process holding the program's page and the typed book, before any export
+  await target.collectGarbage();
+  const rss = () => target.pids().reduce((sum, pid) => sum + residentMiB(pid), 0);
+  console.log(`web process before any export: ${rss().toFixed(0)} MiB`);
+  console.log(`\n${'format'.padEnd(9)}${'first run'.padStart(12)}${`warm median of ${WARM_RUNS}`.padStart(22)}${'file'.padStart(12)}${'RSS before'.padStart(13)}${'peak web process RSS'.padStart(23)}`);
   for (const { label, format, manuscript } of RUNS) {
     const times: number[] = [];
     let size = 0;
     let peak = 0;
+    await target.collectGarbage();
+    const before = rss();
     for (let run = 0; run <= WARM_RUNS; run++) {
       await target.collectGarbage();
       const measured = await withPeakMemory(target.pids(), () => (manuscript ? target.call('exportOnce', format, manuscript) : target.call('exportOnce', format)));
@@ -147,7 +154,7 @@ async function measure(target: Target): Promise<void> {
     }
     console.log(
       `${label.padEnd(9)}${`${times[0]!.toFixed(0)} ms`.padStart(12)}${`${median(times.slice(1)).toFixed(0)} ms`.padStart(22)}` +
-        `${`${(size / 1024).toFixed(0)} KiB`.padStart(12)}${`${peak.toFixed(0)} MiB`.padStart(23)}`,
+        `${`${(size / 1024).toFixed(0)} KiB`.padStart(12)}${`${before.toFixed(0)} MiB`.padStart(13)}${`${peak.toFixed(0)} MiB`.padStart(23)}`,
     );
   }
   const parts = await target.call('parts');
