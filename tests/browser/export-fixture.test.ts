@@ -7,7 +7,7 @@ import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { PageGrid, sheetText } from '../../ui/core';
 import { createExportEnvironment, exportBook } from '../../ui/export';
-import type { OpenBook } from '../../ui/books/model';
+import type { OpenBook } from '../../ui/model';
 import { webRoot } from '../support/browser';
 import {
   fixtureBook,

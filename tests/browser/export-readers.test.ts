@@ -81,7 +81,7 @@ beforeAll(async () => {
     await download.saveAs(file);
     files.set(key, file);
   }
-  const [docx, manuscript] = docxToPdf([files.get('docx')!, files.get('manuscript-docx')!], path.join(out, 'libreoffice'));
+  const [docx, manuscript] = await docxToPdf([files.get('docx')!, files.get('manuscript-docx')!], path.join(out, 'libreoffice'));
   rendered = { docx: docx!, manuscript: manuscript! };
 }, 900_000);
 
@@ -108,20 +108,20 @@ describe('the fixture book in every format', READER_TIME, () => {
     expectGolden(files.get(format)!, golden);
   });
 
-  it('gives back exactly the paragraphs the writer typed, in DOCX and EPUB as pandoc reads them', () => {
+  it('gives back exactly the paragraphs the writer typed, in DOCX and EPUB as pandoc reads them', async () => {
     const body = (paragraphs: string[]) => paragraphs.filter((text) => !headings.includes(text) && text !== FIXTURE_TITLE && text !== FIXTURE_AUTHOR);
-    expect(body(pandocParagraphs(files.get('epub')!, 'epub'))).toEqual(TYPESET_PARAGRAPHS);
-    const docx = body(pandocParagraphs(files.get('docx')!, 'docx'));
+    expect(body(await pandocParagraphs(files.get('epub')!, 'epub'))).toEqual(TYPESET_PARAGRAPHS);
+    const docx = body(await pandocParagraphs(files.get('docx')!, 'docx'));
     // the contents entries come first, each with its page number field
     expect(docx.slice(docx.length - TYPESET_PARAGRAPHS.length)).toEqual(TYPESET_PARAGRAPHS);
     // read as markup, not as typography: "--" stays two hyphens
-    const md = runReader('pandoc', ['-f', 'markdown-smart', '-t', 'plain', '--wrap=none', files.get('md')!]).stdout;
+    const md = (await runReader('pandoc', ['-f', 'markdown-smart', '-t', 'plain', '--wrap=none', files.get('md')!])).stdout;
     for (const paragraph of FIXTURE_PARAGRAPHS) expect(md).toContain(paragraph === '#' ? '#' : paragraph);
   });
 
   it('EPUB: epubcheck finds nothing; parts and chapters nest, each file in its own language, with title, author and language', async () => {
-    expectValidEpub(files.get('epub')!);
-    expect(pandocHeadings(files.get('epub')!, 'epub')).toEqual([[1, FIXTURE_TITLE], ...LEVELS]);
+    await expectValidEpub(files.get('epub')!);
+    expect(await pandocHeadings(files.get('epub')!, 'epub')).toEqual([[1, FIXTURE_TITLE], ...LEVELS]);
     const zip = await JSZip.loadAsync(readFileSync(files.get('epub')!));
     const opf = await zip.file('OEBPS/content.opf')!.async('string');
     expect(opf).toContain(`<dc:creator>${FIXTURE_AUTHOR}</dc:creator>`);
@@ -133,16 +133,16 @@ describe('the fixture book in every format', READER_TIME, () => {
     expect(await zip.file('OEBPS/chapter-1.xhtml')!.async('string')).toContain('lang="ru" xml:lang="ru"');
   });
 
-  it('PDF: qpdf clean, every word in order, title, author and language, a contents with true page numbers, bookmarks, no heading at a page foot', () => {
+  it('PDF: qpdf clean, every word in order, title, author and language, a contents with true page numbers, bookmarks, no heading at a page foot', async () => {
     const file = files.get('pdf')!;
-    expectValidPdf(file, bookWords());
-    const info = runReader('pdfinfo', [file]).stdout;
+    await expectValidPdf(file, bookWords());
+    const info = (await runReader('pdfinfo', [file])).stdout;
     expect(info).toContain(`Title:           ${FIXTURE_TITLE}`);
     expect(info).toContain(`Author:          ${FIXTURE_AUTHOR}`);
-    expect(runReader('pdfinfo', ['-meta', file]).stdout).toContain('<dc:language><rdf:Bag><rdf:li>ru</rdf:li></rdf:Bag></dc:language>');
-    const plain = runReader('qpdf', ['--qdf', '--object-streams=disable', file, '-']).stdout;
+    expect((await runReader('pdfinfo', ['-meta', file])).stdout).toContain('<dc:language><rdf:Bag><rdf:li>ru</rdf:li></rdf:Bag></dc:language>');
+    const plain = (await runReader('qpdf', ['--qdf', '--object-streams=disable', file, '-'])).stdout;
     expect(plain).toContain('/Lang (ru)');
-    const pages = pdfPages(file);
+    const pages = await pdfPages(file);
     expect(pages[0]!.trim().split(/\s*\n\s*/)).toEqual([FIXTURE_TITLE, FIXTURE_AUTHOR]);
     const headingPage = (heading: string) => pages.findIndex((text, i) => i > 1 && text.split('\n').some((line) => line.trim() === heading)) + 1;
     for (const heading of headings) {
@@ -153,7 +153,7 @@ describe('the fixture book in every format', READER_TIME, () => {
     expect(pages[headingPage('Часть первая') - 1]!.trim()).toBe('Часть первая');
     for (const heading of headings) expect(pages[headingPage(heading) - 1]!.trim().startsWith(heading)).toBe(true);
     expect(plain.match(/\/Subtype \/Link/g)).toHaveLength(headings.length);
-    const outline = JSON.parse(runReader('qpdf', ['--json', '--json-key=outlines', file]).stdout).outlines as Array<{ title: string; kids: Array<{ title: string }> }>;
+    const outline = JSON.parse((await runReader('qpdf', ['--json', '--json-key=outlines', file])).stdout).outlines as Array<{ title: string; kids: Array<{ title: string }> }>;
     expect(outline.map((mark) => [mark.title, mark.kids.map((kid) => kid.title)])).toEqual([
       ['Contents', []],
       [headings[0], [headings[1], headings[2]]],
@@ -164,13 +164,13 @@ describe('the fixture book in every format', READER_TIME, () => {
   });
 
   it('DOCX: LibreOffice gives every word in order and page numbers with no heading at a page foot; pandoc reads the heading levels', async () => {
-    expectDocxWords(rendered.docx, bookWords());
-    const pages = pdfPages(rendered.docx);
+    await expectDocxWords(rendered.docx, bookWords());
+    const pages = await pdfPages(rendered.docx);
     expectNoHeadingAtFoot(pages);
     // numbered from the contents on; the title page carries none
     expect(pages.slice(1).every((text, i) => text.trim().split('\n').at(-1)!.trim() === String(i + 2))).toBe(true);
     expect(/^\s*\d+\s*$/.test(pages[0]!.trim().split('\n').at(-1)!)).toBe(false);
-    expect(pandocHeadings(files.get('docx')!, 'docx')).toEqual(LEVELS);
+    expect(await pandocHeadings(files.get('docx')!, 'docx')).toEqual(LEVELS);
     const zip = await JSZip.loadAsync(readFileSync(files.get('docx')!));
     const core = await zip.file('docProps/core.xml')!.async('string');
     expect(core).toContain(`<dc:title>${FIXTURE_TITLE}</dc:title>`);
@@ -181,32 +181,32 @@ describe('the fixture book in every format', READER_TIME, () => {
     expect(await zip.file('word/document.xml')!.async('string')).toContain('<w:lang w:val="en-US"/>');
   });
 
-  it('manuscript DOCX: LibreOffice shows the running header from page 2, double spacing, and every word in order', () => {
-    const pages = pdfPages(rendered.manuscript);
+  it('manuscript DOCX: LibreOffice shows the running header from page 2, double spacing, and every word in order', async () => {
+    const pages = await pdfPages(rendered.manuscript);
     const header = (n: number) => `Лебедева / ${FIXTURE_TITLE.toUpperCase()} / ${n}`;
     expect(pages[0]).not.toContain(' / ');
     pages.slice(1).forEach((text, i) => expect(text.split('\n').find((line) => line.trim() !== '')!.trim()).toBe(header(i + 2)));
     expect(pages[0]).toMatch(/about [\d,]+00 words/);
-    expectDoubleSpaced(rendered.manuscript, 3);
-    const text = words(runReader('pdftotext', ['-enc', 'UTF-8', rendered.manuscript, '-']).stdout);
+    await expectDoubleSpaced(rendered.manuscript, 3);
+    const text = words((await runReader('pdftotext', ['-enc', 'UTF-8', rendered.manuscript, '-'])).stdout);
     expect(text.slice(-2)).toEqual(['THE', 'END']);
   });
 
-  it('manuscript PDF: qpdf and poppler read it cleanly, Courier Prime with PT Mono for Cyrillic, the header from page 2, double spacing', () => {
+  it('manuscript PDF: qpdf and poppler read it cleanly, Courier Prime with PT Mono for Cyrillic, the header from page 2, double spacing', async () => {
     const file = files.get('manuscript-pdf')!;
-    const check = runReader('qpdf', ['--check', file]);
+    const check = await runReader('qpdf', ['--check', file]);
     expect(check.stdout).toMatch(/No syntax or stream encoding errors found/);
-    const fonts = runReader('pdffonts', [file]);
+    const fonts = await runReader('pdffonts', [file]);
     expect(fonts.stderr).toBe('');
     expect(fonts.stdout).toMatch(/CourierPrime-Regular\s+Type 1C\s+Custom\s+yes\s+no\s+yes/);
     expect(fonts.stdout).toMatch(/[A-Z]{6}\+PTMono-Regular\s+CID TrueType/);
-    const pages = pdfPages(file);
-    const text = runReader('pdftotext', ['-enc', 'UTF-8', file, '-']);
+    const pages = await pdfPages(file);
+    const text = await runReader('pdftotext', ['-enc', 'UTF-8', file, '-']);
     expect(text.stderr).toBe('');
-    expect(runReader('pdfinfo', [file]).stdout).toMatch(/Page size:\s+612 x 792 pts \(letter\)/);
+    expect((await runReader('pdfinfo', [file])).stdout).toMatch(/Page size:\s+612 x 792 pts \(letter\)/);
     expect(pages[0]).toMatch(/Анна Сергеевна Лебедева\s+about [\d,]+00 words/);
     pages.slice(1).forEach((page, i) => expect(page).toContain(`Лебедева / ${FIXTURE_TITLE.toUpperCase()} / ${i + 2}`));
-    expectDoubleSpaced(file, 3);
+    await expectDoubleSpaced(file, 3);
     const all = words(text.stdout).filter((word) => !/^\d+$/.test(word) && word !== '/' && word !== 'Лебедева' && !words(FIXTURE_TITLE.toUpperCase()).includes(word));
     expect(all.slice(-2)).toEqual(['THE', 'END']);
     for (const paragraph of FIXTURE_PARAGRAPHS) expect(text.stdout.replace(/\s+/g, ' ')).toContain(words(paragraph).slice(0, 3).join(' '));
@@ -214,8 +214,8 @@ describe('the fixture book in every format', READER_TIME, () => {
 });
 
 /** The body lines of a page stand 24 pt apart: twelve-point type, double-spaced. */
-function expectDoubleSpaced(pdf: string, page: number): void {
-  const bbox = runReader('pdftotext', ['-f', String(page), '-l', String(page), '-bbox', pdf, '-']).stdout;
+async function expectDoubleSpaced(pdf: string, page: number): Promise<void> {
+  const bbox = (await runReader('pdftotext', ['-f', String(page), '-l', String(page), '-bbox', pdf, '-'])).stdout;
   const tops = [...new Set([...bbox.matchAll(/yMin="([\d.]+)"/g)].map((m) => Math.round(Number(m[1]))))].sort((a, b) => a - b);
   const steps = tops.slice(1).map((top, i) => top - tops[i]!);
   const common = steps.sort((a, b) => steps.filter((s) => s === b).length - steps.filter((s) => s === a).length)[0];

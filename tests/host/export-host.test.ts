@@ -57,7 +57,7 @@ describe('exports in the host window', READER_TIME, () => {
   afterAll(async () => {
     await session?.delete().catch(() => {});
     await driver?.stop();
-    removeTempFolder(temp);
+    await removeTempFolder(temp);
   });
 
   it('offers each file under the book title with its format filter, and reports plain success', () => {
@@ -76,19 +76,19 @@ describe('exports in the host window', READER_TIME, () => {
     expectGolden(picked('md'), 'book.md');
   });
 
-  it('writes an EPUB that epubcheck accepts', () => {
-    expectValidEpub(picked('epub'));
+  it('writes an EPUB that epubcheck accepts', async () => {
+    await expectValidEpub(picked('epub'));
   });
 
-  it('writes a PDF that qpdf accepts, with Tinos as a subset, every word in order and no heading at a page foot', () => {
-    expectValidPdf(picked('pdf'), bookWordsOf(picked('txt')));
-    expectNoHeadingAtFoot(pdfPages(picked('pdf')));
+  it('writes a PDF that qpdf accepts, with Tinos as a subset, every word in order and no heading at a page foot', async () => {
+    await expectValidPdf(picked('pdf'), bookWordsOf(picked('txt')));
+    expectNoHeadingAtFoot(await pdfPages(picked('pdf')));
   });
 
-  it('writes a DOCX that LibreOffice lays out with every word in order and no heading at a page foot', () => {
-    const [rendered] = docxToPdf([picked('docx')], path.join(temp, 'libreoffice'));
-    expectDocxWords(rendered!, bookWordsOf(picked('txt')));
-    expectNoHeadingAtFoot(pdfPages(rendered!));
+  it('writes a DOCX that LibreOffice lays out with every word in order and no heading at a page foot', async () => {
+    const [rendered] = await docxToPdf([picked('docx')], path.join(temp, 'libreoffice'));
+    await expectDocxWords(rendered!, bookWordsOf(picked('txt')));
+    expectNoHeadingAtFoot(await pdfPages(rendered!));
   });
 
   it('writes nothing and says "Save cancelled." when the dialog is dismissed', async () => {
