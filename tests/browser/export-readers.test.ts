@@ -190,6 +190,9 @@ describe('the fixture book in every format', READER_TIME, () => {
     await expectDoubleSpaced(rendered.manuscript, 3);
     const text = words((await runReader('pdftotext', ['-enc', 'UTF-8', rendered.manuscript, '-'])).stdout);
     expect(text.slice(-2)).toEqual(['THE', 'END']);
+    // fixed pitch throughout: the Cyrillic in PT Mono, not in whatever face LibreOffice finds
+    const fonts = (await runReader('pdffonts', [rendered.manuscript])).stdout.split('\n').slice(2).filter((line) => line.trim() !== '');
+    expect(fonts.map((line) => line.split(/\s+/)[0]!.replace(/^[A-Z]{6}\+/, '')).sort()).toEqual(['CourierPrimeRegular', 'PTMono-Regular']);
   });
 
   it('manuscript PDF: qpdf and poppler read it cleanly, Courier Prime with PT Mono for Cyrillic, the header from page 2, double spacing', async () => {

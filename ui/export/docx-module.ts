@@ -24,7 +24,7 @@ import {
 import type { ExportDocument, ManuscriptPaper } from './document';
 import { DOCX_FONT, docxParagraphs, manuscriptParagraphs, type DocxParagraphPlan, type DocxStyle } from './docx-paragraphs';
 import { languageLocale } from './language';
-import { Manuscript, runningHeader } from './manuscript';
+import { Manuscript, runningHeader, scriptPieces } from './manuscript';
 
 export { Document, Packer, Paragraph, TextRun, HeadingLevel, AlignmentType, PageBreak } from 'docx';
 
@@ -73,10 +73,16 @@ function bookStyles(): IParagraphStyleOptions[] {
   ];
 }
 
-function runsOf(plan: DocxParagraphPlan, base: IRunStylePropertiesOptions = {}): ParagraphChild[] {
+/** A text's runs: all in the style's face, or with its Cyrillic in a face of its own where one is named. */
+function textRuns(text: string, options: IRunStylePropertiesOptions, cyrillicFont?: string): TextRun[] {
+  if (!cyrillicFont) return [new TextRun({ text, ...options })];
+  return scriptPieces(text).map((piece) => new TextRun({ text: piece.text, ...options, ...(piece.cyrillic ? { font: font(cyrillicFont) } : {}) }));
+}
+
+function runsOf(plan: DocxParagraphPlan, cyrillicFont?: string): ParagraphChild[] {
   const language = plan.language ? { language: { value: plan.language } } : {};
-  const text = new TextRun({ text: plan.text, ...base, ...language });
-  if (plan.bookmark) return [new Bookmark({ id: plan.bookmark, children: [text] })];
+  const text = textRuns(plan.text, language, cyrillicFont);
+  if (plan.bookmark) return [new Bookmark({ id: plan.bookmark, children: text })];
   if (plan.link) {
     return [
       new InternalHyperlink({ anchor: plan.link, children: [new TextRun({ text: plan.text, ...language })] }),
@@ -84,15 +90,15 @@ function runsOf(plan: DocxParagraphPlan, base: IRunStylePropertiesOptions = {}):
       new PageReference(plan.link, { hyperlink: true }),
     ];
   }
-  if (plan.right !== undefined) return [text, new TextRun({ text: `\t${plan.right}` })];
-  return [text];
+  if (plan.right !== undefined) return [...text, ...textRuns(`\t${plan.right}`, {}, cyrillicFont)];
+  return text;
 }
 
 /**
  * What a style cannot carry in this library: the page break before a heading or the
  * contents, the contents' dotted tab to the page number, and widow and orphan control.
  */
-function paragraphOf(plan: DocxParagraphPlan, textWidth: number): Paragraph {
+function paragraphOf(plan: DocxParagraphPlan, textWidth: number, cyrillicFont?: string): Paragraph {
   const breaksPage = plan.style === 'Heading1' || plan.style === 'Heading2' || plan.style === 'ContentsHeading';
   const listed = plan.style === 'Contents0' || plan.style === 'Contents1';
   return new Paragraph({
@@ -100,7 +106,7 @@ function paragraphOf(plan: DocxParagraphPlan, textWidth: number): Paragraph {
     ...(breaksPage ? { pageBreakBefore: true } : {}),
     ...(listed ? { tabStops: [{ type: TabStopType.RIGHT, position: textWidth, leader: LeaderType.DOT }] } : {}),
     widowControl: true,
-    children: runsOf(plan),
+    children: runsOf(plan, cyrillicFont),
   });
 }
 
@@ -185,12 +191,12 @@ export async function renderManuscriptDocx(document: ExportDocument, paper: Manu
                 alignment: AlignmentType.RIGHT,
                 indent: { firstLine: 0 },
                 spacing: { line: 240 },
-                children: [new TextRun({ text: header }), new TextRun({ children: [PageNumber.CURRENT] })],
+                children: [...textRuns(header, {}, Manuscript.cyrillicFont), new TextRun({ children: [PageNumber.CURRENT] })],
               }),
             ],
           }),
         },
-        children: manuscriptParagraphs(document).map((plan) => paragraphOf(plan, PAPERS[paper].width - 2 * INCH)),
+        children: manuscriptParagraphs(document).map((plan) => paragraphOf(plan, PAPERS[paper].width - 2 * INCH, Manuscript.cyrillicFont)),
       },
     ],
   });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ExportBlock, ExportDocument } from './document';
 import { manuscriptParagraphs } from './docx-paragraphs';
-import { countWords, layoutManuscript, Manuscript, ManuscriptPages, manuscriptWords, runningHeader, wordCountLine } from './manuscript';
+import { countWords, layoutManuscript, Manuscript, ManuscriptPages, manuscriptWords, runningHeader, scriptPieces, wordCountLine } from './manuscript';
 
 const long = 'The ferry crossed at dawn and the river was wide and brown and slow under the bridge. '.repeat(6).trim();
 
@@ -132,5 +132,15 @@ describe('the manuscript DOCX paragraphs', () => {
       { style: 'Body', text: 'Morning.' },
       { style: 'ManuscriptEnd', text: 'THE END' },
     ]);
+  });
+
+  // Courier Prime has no Cyrillic: a word processor would set it in any face it finds
+  it.each([
+    ['Утро, 7 часов.', [['Утро, 7 часов.', true]]],
+    ['Глава 1. Night', [['Глава 1. ', true], ['Night', false]]],
+    ['«Дорога» — THE ROAD / 3', [['«', false], ['Дорога» — ', true], ['THE ROAD / 3', false]]],
+    ['café', [['café', false]]],
+  ] as const)('puts the Cyrillic of %j in runs of its own, spaces and marks with the letters before them', (text, pieces) => {
+    expect(scriptPieces(text).map((piece) => [piece.text, piece.cyrillic])).toEqual(pieces);
   });
 });

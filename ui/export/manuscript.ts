@@ -17,6 +17,8 @@ export const ManuscriptPages: Readonly<Record<ManuscriptPaper, { width: number; 
 
 export const Manuscript = {
   font: 'Courier Prime',
+  /** Courier Prime has no Cyrillic: PT Mono has it, at the same pitch. */
+  cyrillicFont: 'PT Mono',
   size: 12,
   /** Double spacing. */
   leading: 24,
@@ -31,6 +33,25 @@ export const Manuscript = {
   sceneBreak: '#',
   theEnd: 'THE END',
 } as const;
+
+const CYRILLIC_LETTER = /[\u0400-\u052f]/;
+const LATIN_LETTER = /[A-Za-z\u00c0-\u024f]/;
+
+/**
+ * A text cut where its letters change script, for a word processor to set the Cyrillic
+ * in the face that has it; spaces, digits and marks stay with the letters before them,
+ * so a Russian sentence is one piece.
+ */
+export function scriptPieces(text: string): Array<{ text: string; cyrillic: boolean }> {
+  const pieces: Array<{ text: string; cyrillic: boolean }> = [];
+  for (const char of text) {
+    const last = pieces.at(-1);
+    const cyrillic = CYRILLIC_LETTER.test(char) ? true : LATIN_LETTER.test(char) ? false : (last?.cyrillic ?? false);
+    if (last && last.cyrillic === cyrillic) last.text += char;
+    else pieces.push({ text: char, cyrillic });
+  }
+  return pieces;
+}
 
 const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
 
