@@ -130,6 +130,9 @@ async function writeMedia() {
   await mkdir(path.join(outAssets, 'sounds'), { recursive: true });
   await sounds.writeSounds(path.join(outAssets, 'sounds'));
   await cp(path.join(root, 'assets', 'sounds', 'README.md'), path.join(outAssets, 'sounds', 'README.md'));
+  step('word lists');
+  const words = await import(path.join(root, 'scripts/assets/word-lists.mjs'));
+  await words.writeWordLists(outAssets, { cacheDir: path.join(root, 'build', 'cache', 'words') });
 }
 
 async function countEntries(dir) {

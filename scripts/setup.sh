@@ -7,16 +7,18 @@ cd "$(dirname "$0")/.."
 say() { printf '[folioloom] %s\n' "$*"; }
 
 build_packages=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev
-  fonts-courier-prime fonts-croscore fonts-paratype fonts-anonymous-pro fonts-oldstandard)
+  fonts-courier-prime fonts-croscore fonts-paratype fonts-anonymous-pro fonts-oldstandard
+  hunspell-en-us hunspell-ru)
 # scripts/package.sh: dpkg-shlibdeps for the run-time dependencies, and the real window
 # under a virtual display for the screenshots, found with xwininfo and taken with import.
 package_packages=(dpkg-dev xvfb xauth webkit2gtk-driver x11-utils imagemagick)
 # The export tests hand their files to the readers publishers use: epubcheck, qpdf,
-# poppler's pdftotext/pdffonts/pdftoppm and a headless LibreOffice Writer. The package
+# poppler's pdftotext/pdffonts/pdftoppm/pdfinfo, a headless LibreOffice Writer, and pandoc
+# for the heading levels of DOCX and EPUB. The package
 # tests check the package as Debian and the desktops do (lintian, desktop-file-validate,
 # appstreamcli) and read the window's properties (xprop, xwininfo, in x11-utils).
 test_packages=(libgtest-dev "${package_packages[@]}" chromium
-  epubcheck poppler-utils qpdf libreoffice-writer-nogui
+  epubcheck poppler-utils qpdf libreoffice-writer-nogui pandoc
   lintian desktop-file-utils appstream)
 
 missing_packages() {

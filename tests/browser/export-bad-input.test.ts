@@ -77,7 +77,7 @@ function fileOf(name: string, format: ExportFormat): string {
 }
 
 beforeAll(async () => {
-  for (const reader of ['epubcheck', 'qpdf', 'pdftotext', 'soffice']) requireReader(reader);
+  for (const reader of ['epubcheck', 'qpdf', 'pdftotext', 'soffice', 'pandoc']) requireReader(reader);
   browser = await launchChromium();
   ({ page } = await openFixture(browser, 'tests/browser/fixtures/export-page.ts', 'exportTest'));
   for (const [index, testCase] of cases.entries()) {
@@ -146,9 +146,10 @@ describe.each(written)('$name', READER_TIME, ({ name, words: expected }) => {
     for (const word of expected!) expect(all, word).toContain(word);
   });
 
-  it('plain text and Markdown hold the words, with the markup as typed', () => {
+  it('plain text holds the words with the markup as typed, and Markdown gives them back so through a renderer', async () => {
     for (const format of ['txt', 'md'] as const) {
-      const all = words(readFileSync(fileOf(name, format), 'utf8'));
+      const file = fileOf(name, format);
+      const all = words(format === 'txt' ? readFileSync(file, 'utf8') : (await runReader('pandoc', ['-f', 'markdown-smart', '-t', 'plain', '--wrap=none', file])).stdout);
       expect(missingInOrder(expected!.slice(0, 1), all, () => true)).toBeNull();
       for (const word of expected!) expect(all, `${format}: ${word}`).toContain(word);
     }

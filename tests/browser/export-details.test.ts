@@ -135,19 +135,19 @@ describe('sheet snapshot', READER_TIME, () => {
 });
 
 describe('PDF', READER_TIME, () => {
-  it('numbers every page at its foot, centred, and keeps 38 lines to a page', async () => {
+  it('numbers every page of sheets at its foot, centred, and keeps 41 lines to a page', async () => {
     const base64 = await inPage(async (api) => {
       const { renderPdf } = (await api.loadWriter('export-pdf')) as { renderPdf(d: ExportDocument): Promise<Uint8Array> };
-      const blocks = Array.from({ length: 40 }, (_, i) => ({ type: 'paragraph' as const, text: `Paragraph ${i + 1}` }));
-      return api.toBase64(await renderPdf({ title: 'T', language: 'en', blocks, filenameStem: 'T', scope: 'sheet' }));
+      const blocks = Array.from({ length: 90 }, (_, i) => ({ type: 'paragraph' as const, text: `Paragraph ${i + 1}` }));
+      return api.toBase64(await renderPdf({ title: 'T', author: '', contact: '', language: 'en', blocks, filenameStem: 'T', scope: 'sheet' }));
     }, null);
-    const file = path.join(out, 'forty.pdf');
+    const file = path.join(out, 'ninety.pdf');
     writeFileSync(file, Buffer.from(base64, 'base64'));
     expect((await runReader('pdfinfo', [file])).stdout).toMatch(/Pages:\s+3\n/);
     const pageText = async (n: number) => words((await runReader('pdftotext', ['-f', String(n), '-l', String(n), '-layout', file, '-'])).stdout);
-    expect((await pageText(1)).slice(-3)).toEqual(['Paragraph', '19', '1']);
-    expect((await pageText(2)).slice(0, 2)).toEqual(['Paragraph', '20']);
-    expect(await pageText(3)).toEqual(['Paragraph', '39', 'Paragraph', '40', '3']);
+    expect((await pageText(1)).slice(-3)).toEqual(['Paragraph', '41', '1']);
+    expect((await pageText(2)).slice(0, 2)).toEqual(['Paragraph', '42']);
+    expect(await pageText(3)).toEqual(['Paragraph', '83', 'Paragraph', '84', 'Paragraph', '85', 'Paragraph', '86', 'Paragraph', '87', 'Paragraph', '88', 'Paragraph', '89', 'Paragraph', '90', '3']);
     const bbox = (await runReader('pdftotext', ['-f', '3', '-l', '3', '-bbox', file, '-'])).stdout;
     const number = /<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">3<\/word>/.exec(bbox)!;
     expect((Number(number[1]) + Number(number[2])) / 2).toBeCloseTo(595.2755905511812 / 2, 0);
@@ -196,23 +196,34 @@ describe('EPUB and DOCX of the fixture book', READER_TIME, () => {
       return entries;
     };
     const [first, second] = [await read(await made('epub')), await read(await made('epub'))];
-    expect(Object.keys(first)).toEqual(['mimetype', 'META-INF/', 'META-INF/container.xml', 'OEBPS/', 'OEBPS/nav.xhtml', 'OEBPS/chapter-1.xhtml', 'OEBPS/chapter-2.xhtml', 'OEBPS/chapter-3.xhtml', 'OEBPS/chapter-4.xhtml', 'OEBPS/content.opf']);
+    expect(Object.keys(first).slice(0, 7)).toEqual(['mimetype', 'META-INF/', 'META-INF/container.xml', 'OEBPS/', 'OEBPS/nav.xhtml', 'OEBPS/style.css', 'OEBPS/title.xhtml']);
+    expect(Object.keys(first).filter((name) => /(part|chapter)-\d+\.xhtml$/.test(name))).toHaveLength(8);
     expect(second).toEqual(first);
   });
 
-  it('sets Times New Roman in all four slots, sizes for both scripts, and keeps the contents indentation', async () => {
+  it('styles the DOCX itself: Times New Roman in all four slots, black headings on new pages, linked contents, page numbers, language', async () => {
     const zip = await JSZip.loadAsync(await made('docx'));
+    const styles = await zip.file('word/styles.xml')!.async('string');
+    const defaults = /<w:docDefaults>.*?<\/w:docDefaults>/s.exec(styles)![0];
+    expect(defaults).toMatch(/<w:rFonts w:ascii="Times New Roman" w:cs="Times New Roman" w:eastAsia="Times New Roman" w:hAnsi="Times New Roman"\/>/);
+    expect(defaults).toContain('<w:lang w:val="ru-RU"/>');
+    expect(defaults).toMatch(/<w:ind w:firstLine="360"\/>/);
+    const style = (id: string) => new RegExp(`<w:style w:type="paragraph" w:styleId="${id}">.*?</w:style>`, 's').exec(styles)![0];
+    for (const id of ['Title', 'Heading1', 'Heading2']) {
+      expect(style(id)).toContain('<w:color w:val="000000"/>');
+      expect(style(id)).toContain('<w:jc w:val="center"/>');
+    }
     const xml = await zip.file('word/document.xml')!.async('string');
     const paragraphs = xml.match(/<w:p>.*?<\/w:p>|<w:p .*?<\/w:p>/gs)!;
-    const title = paragraphs[0]!;
-    expect(title).toContain('<w:pStyle w:val="Title"/>');
-    expect(title).toMatch(/<w:spacing w:after="200" w:line="360"\/>|<w:spacing w:line="360" w:after="200"\/>/);
-    expect(title).toMatch(/<w:rFonts w:ascii="Times New Roman" w:cs="Times New Roman" w:eastAsia="Times New Roman" w:hAnsi="Times New Roman"\/>/);
-    expect(title).toMatch(/<w:sz w:val="28"\/><w:szCs w:val="28"\/>/);
-    expect(paragraphs[1]).toMatch(/<w:b\/>.*Contents/s);
-    expect(paragraphs[3]).toContain('<w:t xml:space="preserve">    Глава 1. Утро</w:t>');
-    expect(paragraphs.filter((p) => p.includes('w:val="Heading1"'))).toHaveLength(2);
-    expect(paragraphs.filter((p) => p.includes('w:val="Heading2"'))).toHaveLength(4);
+    const headings = paragraphs.filter((p) => /w:val="Heading[12]"/.test(p));
+    expect(headings).toHaveLength(8);
+    expect(headings.every((p) => p.includes('<w:pageBreakBefore/>') && p.includes('w:bookmarkStart'))).toBe(true);
+    const entries = paragraphs.filter((p) => /w:val="Contents[01]"/.test(p));
+    expect(entries).toHaveLength(8);
+    expect(entries.every((p) => /<w:hyperlink [^>]*w:anchor="heading_\d+"/.test(p) && /PAGEREF heading_\d+ \\h/.test(p))).toBe(true);
+    expect(await zip.file('word/settings.xml')!.async('string')).toMatch(/<w:updateFields( w:val="(true|1)")?\/>/);
+    const footers = await Promise.all(Object.keys(zip.files).filter((name) => /word\/footer\d+\.xml/.test(name)).map((name) => zip.file(name)!.async('string')));
+    expect(footers.some((footer) => footer.includes('PAGE'))).toBe(true);
   });
 });
 
@@ -233,7 +244,7 @@ describe('sheets and notes through the browser download', READER_TIME, () => {
     expect(chapter).toContain('<p>Позвонить отцу.</p>\n<p>Купить «хлеб» &amp; &lt;молоко&gt;</p>');
   });
 
-  it('saves sheets 1 to 2 of the fixture book, and the sheet in the machine without a book', async () => {
+  it('saves sheets 1 to 3 of the fixture book, and the sheet in the machine without a book', async () => {
     const { result } = await withDownload(() =>
       inPage(async (api) => {
         const { store, book } = await api.openFixtureBook();
@@ -241,7 +252,7 @@ describe('sheets and notes through the browser download', READER_TIME, () => {
         return api.exporting.exportSheets(api.downloadEnvironment(), book, store, ids, 'docx');
       }, null),
     );
-    expect(result.successDownload?.filename).toBe('«Дорога домой» — роман-листы-1-2.docx');
+    expect(result.successDownload?.filename).toBe('«Дорога домой» — роман-листы-1-3.docx');
     const machine = await withDownload(() =>
       inPage(async (api) => api.exporting.exportMachineSheet(api.downloadEnvironment(), null, api.typedGrid(['Typed.']), 'pdf'), null),
     );

@@ -90,6 +90,22 @@ describe('the typewriter save menu from the keyboard', () => {
     }
   });
 
+  it('joins a word the typist broke with a hyphen at a line end, with the word list the program fetches beside itself', async () => {
+    const { context, page } = await openTypewriter(browser);
+    try {
+      await typeOnMachine(page, 'The sea rose sur-\nprisingly fast, a self-\naware sea.');
+      await page.keyboard.press('Control+s');
+      await menu(page).waitFor();
+      await page.locator('.save-option', { hasText: 'MD' }).click();
+      const download = page.waitForEvent('download');
+      await page.locator('.save-action').click();
+      const written = await readFile((await (await download).path())!, 'utf8');
+      expect(written).toBe('The sea rose surprisingly fast, a self-aware sea.\n');
+    } finally {
+      await context.close();
+    }
+  });
+
   it('says why a save cannot run and stays usable: no paper, no book for the whole book, an empty sheet', async () => {
     const { context, page } = await openTypewriter(browser);
     try {

@@ -45,10 +45,14 @@ describe('title page', () => {
       workingTitle: `<b>${long}</b>`,
       pubTitle: '<i>Pub</i>',
       promise: '<script>window.hacked=1</script>',
+      author: '<b>Anna</b>',
+      contact: '<i>Quay</i>\nStreet',
     });
     expect(await text('.title-heading')).toBe(`<b>${long}</b>`);
     expect(await views.page.inputValue('.title-pub')).toBe('<i>Pub</i>');
     expect(await views.page.inputValue('.title-promise')).toBe('<script>window.hacked=1</script>');
+    expect(await views.page.inputValue('.title-author')).toBe('<b>Anna</b>');
+    expect(await views.page.inputValue('.title-contact')).toBe('<i>Quay</i>\nStreet');
     expect(await text('.title-journal-text')).toBe('<img src=x onerror="window.hacked=1">');
     expect(await views.page.evaluate(() => document.querySelectorAll('.title-page b, .title-page i, .title-page img, .title-page script').length)).toBe(0);
     const widths = await views.page.evaluate(() => [document.querySelector('.title-block')!.scrollWidth, document.querySelector('.title-block')!.clientWidth]);
@@ -76,6 +80,9 @@ describe('title page', () => {
     await views.page.fill('.title-pub-date', '1.2.2026');
     await views.page.press('.title-pub-date', 'Enter');
     await views.page.fill('.title-promise', 'Finish by spring.\nNo excuses.');
+    await views.page.fill('.title-author', 'Anna Smith');
+    await views.page.press('.title-author', 'Enter');
+    await views.page.fill('.title-contact', '12 Quay Street\nanna@example.org');
     await views.page.locator('.title-working').focus();
     const raised = await calls();
     expect(raised[0]![0]).toBe('onWorkingChange');
@@ -86,6 +93,8 @@ describe('title page', () => {
       ['onPubChange', 'The Salt Road', Date.UTC(2026, 1, 1)],
       ['onPubChange', 'The Salt Road', null],
       ['onPromiseChange', 'Finish by spring.\nNo excuses.'],
+      ['onAuthorChange', 'Anna Smith', ''],
+      ['onAuthorChange', 'Anna Smith', '12 Quay Street\nanna@example.org'],
     ]);
     expect(await views.page.getAttribute('.title-pub-date', 'inputmode')).toBe('numeric');
     expect(await views.page.getAttribute('.title-pub-date', 'maxlength')).toBe('10');

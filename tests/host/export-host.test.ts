@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { repoRoot, hostBinary, newSession, startDriver, type Driver, type Session, removeTempFolder } from './webdriver';
 import { FIXTURE_TITLE } from '../browser/fixtures/export-book';
 import { requireReader } from '../browser/fixtures/readers';
-import { bookWordsOf, expectGolden, expectValidDocx, expectValidEpub, expectValidPdf } from '../browser/fixtures/reader-checks';
+import { bookWordsOf, docxToPdf, expectDocxWords, expectGolden, expectNoHeadingAtFoot, expectValidEpub, expectValidPdf, pdfPages } from '../browser/fixtures/reader-checks';
 
 // The readers start a JVM or LibreOffice: on a busy machine one check can take minutes.
 const READER_TIME = { timeout: 600_000 };
@@ -80,12 +80,15 @@ describe('exports in the host window', READER_TIME, () => {
     await expectValidEpub(picked('epub'));
   });
 
-  it('writes a PDF that qpdf accepts, with Tinos as a subset and every word in order', async () => {
+  it('writes a PDF that qpdf accepts, with Tinos as a subset, every word in order and no heading at a page foot', async () => {
     await expectValidPdf(picked('pdf'), bookWordsOf(picked('txt')));
+    expectNoHeadingAtFoot(await pdfPages(picked('pdf')));
   });
 
-  it('writes a DOCX that LibreOffice reads with its words and heading styles', async () => {
-    await expectValidDocx(picked('docx'), bookWordsOf(picked('txt')), path.join(temp, 'libreoffice'));
+  it('writes a DOCX that LibreOffice lays out with every word in order and no heading at a page foot', async () => {
+    const [rendered] = await docxToPdf([picked('docx')], path.join(temp, 'libreoffice'));
+    await expectDocxWords(rendered!, bookWordsOf(picked('txt')));
+    expectNoHeadingAtFoot(await pdfPages(rendered!));
   });
 
   it('writes nothing and says "Save cancelled." when the dialog is dismissed', async () => {

@@ -32,7 +32,7 @@ function built(request: ExportRequest): ExportDocument {
 }
 
 describe('book document', () => {
-  it('gives title, contents with every chapter, part headings once, chapter headings and paragraphs', () => {
+  it('gives title, contents with every chapter, every part and chapter heading (one without sheets too), and paragraphs', () => {
     const document = built(
       twoPartBook({
         s1: typedText(['Morning came.']),
@@ -44,6 +44,8 @@ describe('book document', () => {
     );
     expect(document).toEqual({
       title: 'Novel',
+      author: '',
+      contact: '',
       language: 'en',
       filenameStem: 'Novel',
       scope: 'book',
@@ -52,25 +54,33 @@ describe('book document', () => {
         {
           type: 'toc',
           entries: [
-            { text: 'One', level: 'part' },
-            { text: 'Dawn', level: 'chapter' },
-            { text: 'Two', level: 'part' },
-            { text: 'Dusk', level: 'chapter' },
-            { text: 'Nothing yet', level: 'chapter' },
-            { text: 'Coda', level: 'chapter' },
+            { text: 'One', level: 'part', depth: 0 },
+            { text: 'Dawn', level: 'chapter', depth: 1 },
+            { text: 'Two', level: 'part', depth: 0 },
+            { text: 'Dusk', level: 'chapter', depth: 1 },
+            { text: 'Nothing yet', level: 'chapter', depth: 1 },
+            // outside every part: at the parts' level, never under the last part
+            { text: 'Coda', level: 'chapter', depth: 0 },
           ],
         },
-        { type: 'heading', level: 1, text: 'One' },
-        { type: 'heading', level: 2, text: 'Dawn' },
+        { type: 'heading', level: 1, text: 'One', role: 'part' },
+        { type: 'heading', level: 2, text: 'Dawn', role: 'chapter', language: 'en' },
         { type: 'paragraph', text: 'Morning came.' },
         { type: 'paragraph', text: 'It rained.' },
-        { type: 'heading', level: 1, text: 'Two' },
-        { type: 'heading', level: 2, text: 'Dusk' },
+        { type: 'heading', level: 1, text: 'Two', role: 'part' },
+        { type: 'heading', level: 2, text: 'Dusk', role: 'chapter', language: 'en' },
         { type: 'paragraph', text: 'Evening fell.' },
-        { type: 'heading', level: 2, text: 'Coda' },
+        { type: 'heading', level: 2, text: 'Nothing yet', role: 'chapter', language: 'en' },
+        { type: 'heading', level: 1, text: 'Coda', role: 'chapter', language: 'en' },
         { type: 'paragraph', text: 'The end.' },
       ],
     });
+  });
+
+  it('carries the author from the title page, trimmed', () => {
+    const request = twoPartBook({ s1: 'x' });
+    const book = { ...request.loaded.book, author: '  Anna Smith ', contact: ' 12 Quay Street\nanna@example.org \n' };
+    expect(built({ ...request, loaded: { ...request.loaded, book } })).toMatchObject({ author: 'Anna Smith', contact: '12 Quay Street\nanna@example.org' });
   });
 
   it('runs a paragraph from a full last line of one sheet onto the next, and ends it with the chapter', () => {
@@ -96,19 +106,25 @@ describe('book document', () => {
     expect(titled({ title: ' ', spark: { text: '', writtenAt: 0 } })).toBe('Untitled');
   });
 
-  it('reads the language from title, headings and text, not from the contents; a tie is English', () => {
-    const language = (text: string) =>
-      built({
-        kind: 'bound',
-        loaded: openBook({
-          title: 'Дом',
-          structure: [node('p', 'part', 'A long Latin part with no sheets at all', null, 0), node('c', 'scene', 'ab', null, 1)],
-          byScene: { c: ['s'] },
-        }),
-        sheetTexts: new Map([['s', text]]),
-      }).language;
-    expect(language('абв')).toBe('ru');
-    expect(language('a')).toBe('en');
+  it('takes the book\'s language from all of its text, and each chapter\'s from its own', () => {
+    // a prologue longer than any sample taken from the front of the book
+    const english = 'The ferry crossed at dawn and the river was wide.\n'.repeat(100);
+    const russian = 'Паром отошёл на рассвете, и река была широкой.\n'.repeat(100);
+    const document = built({
+      kind: 'bound',
+      loaded: openBook({
+        title: 'Long English Title Of A Russian Book',
+        structure: [node('c1', 'scene', 'Prologue', null, 0), node('c2', 'scene', 'Глава', null, 1), node('c3', 'scene', 'Вторая', null, 2)],
+        byScene: { c1: ['s1'], c2: ['s2'], c3: ['s3'] },
+      }),
+      sheetTexts: new Map([
+        ['s1', english],
+        ['s2', russian],
+        ['s3', russian],
+      ]),
+    });
+    expect(document.language).toBe('ru');
+    expect(document.blocks.flatMap((block) => (block.type === 'heading' ? [block.language] : []))).toEqual(['en', 'ru', 'ru']);
   });
 });
 
@@ -120,6 +136,8 @@ describe('sheet document', () => {
     const document = built({ kind: 'sheet', bookTitle: ' Novel ', texts: [text], index: 3 });
     expect(document).toEqual({
       title: 'Novel',
+      author: '',
+      contact: '',
       language: 'en',
       scope: 'sheet',
       filenameStem: 'Novel-лист-3',
@@ -203,9 +221,9 @@ describe('ordinals', () => {
   it('lists chapters whose part is gone as chapters outside parts', () => {
     const structure = [node('p', 'part', 'P', null, 0), node('x', 'scene', 'Orphan', 'missing', 1), node('y', 'scene', 'In', 'p', 2)];
     expect(outlineEntries(structure)).toEqual([
-      { text: 'P', level: 'part' },
-      { text: 'In', level: 'chapter' },
-      { text: 'Orphan', level: 'chapter' },
+      { text: 'P', level: 'part', depth: 0 },
+      { text: 'In', level: 'chapter', depth: 1 },
+      { text: 'Orphan', level: 'chapter', depth: 0 },
     ]);
   });
 });

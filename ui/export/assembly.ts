@@ -1,19 +1,35 @@
 // Builds the export document from what the writer chose: the whole book, typed sheets
 // or one note. Every writer reads only this record, so the rules for titles, paragraphs,
 // language and file names live here once.
-import { bookDisplayTitle, type OpenBook } from '../model';
+import { bookDisplayTitle, type BookRecord, type OpenBook } from '../model';
 import { ExportMessages, UNTITLED, type ExportBlock, type ExportDocument } from './document';
 import { sanitizeFileStem } from './file-stem';
-import { detectLanguage } from './language';
-import { outlineChapters, outlineEntries } from './outline';
-import { BOOK_PRINT_WIDTH, DEFAULT_PRINT_WIDTH, joinLinesToParagraphs, sheetStream } from './paragraphs';
+import { countLetters, detectLanguage, languageOf, type LetterCount } from './language';
+import { bookDivisions, outlineEntries } from './outline';
+import { DEFAULT_PRINT_WIDTH, paragraphsOfSheets, type LineEndWords } from './paragraphs';
 
-export const LANGUAGE_SAMPLE_LENGTH = 4000;
+/** Who the export is by, as the book's title page gives it. */
+export interface ExportAuthor {
+  author: string;
+  contact: string;
+}
 
-export type ExportRequest =
+export type ExportRequest = (
   | { kind: 'bound'; loaded: OpenBook; sheetTexts: ReadonlyMap<string, string> }
   | { kind: 'sheet'; bookTitle: string; texts: readonly string[]; index: number; lastIndex?: number; printWidth?: number }
-  | { kind: 'note'; bookTitle: string; text: string; noteIndex: number };
+  | { kind: 'note'; bookTitle: string; text: string; noteIndex: number }
+) & {
+  /** How words at line ends are judged; without it a hyphen stays as typed. */
+  lineEnds?: LineEndWords;
+  /** Sheets and notes: the book's author, for the file's own metadata. */
+  by?: ExportAuthor;
+};
+
+export function authorOf(book: BookRecord): ExportAuthor {
+  return { author: (book.author ?? '').trim(), contact: (book.contact ?? '').trim() };
+}
+
+const NOBODY: ExportAuthor = { author: '', contact: '' };
 
 export type AssemblyResult = ExportDocument | { empty: string };
 
@@ -24,7 +40,7 @@ export function isEmptyResult(result: AssemblyResult): result is { empty: string
 export function buildExportDocument(request: ExportRequest): AssemblyResult {
   switch (request.kind) {
     case 'bound':
-      return bookDocument(request.loaded, request.sheetTexts);
+      return bookDocument(request);
     case 'sheet':
       return sheetDocument(request);
     case 'note':
@@ -32,32 +48,44 @@ export function buildExportDocument(request: ExportRequest): AssemblyResult {
   }
 }
 
-function bookDocument(loaded: OpenBook, sheetTexts: ReadonlyMap<string, string>): AssemblyResult {
+function bookDocument(request: Extract<ExportRequest, { kind: 'bound' }>): AssemblyResult {
+  const { loaded, sheetTexts } = request;
   const title = bookDisplayTitle(loaded.book);
-  const chapters = outlineChapters(loaded);
   const textOf = (id: string) => sheetTexts.get(id) ?? '';
-  if (!chapters.some(({ sheetIds }) => sheetIds.some((id) => textOf(id).trim() !== ''))) {
-    return { empty: ExportMessages.emptyBook };
-  }
+  const sheetsOf = (chapterId: string) => loaded.order.byScene[chapterId] ?? [];
+  const divisions = bookDivisions(loaded.structure);
+  const hasText = divisions.some(({ chapters }) => chapters.some((chapter) => sheetsOf(chapter.id).some((id) => textOf(id).trim() !== '')));
+  if (!hasText) return { empty: ExportMessages.emptyBook };
   const blocks: ExportBlock[] = [
     { type: 'title', text: title },
     { type: 'toc', entries: outlineEntries(loaded.structure) },
   ];
-  let lastPartId: string | null = null;
-  for (const { part, chapter, sheetIds } of chapters) {
-    if (part && part.id !== lastPartId) {
-      blocks.push({ type: 'heading', level: 1, text: part.title });
-      lastPartId = part.id;
+  // Every part and chapter of the structure has its heading, one without text too, so
+  // that each format shows the same book its contents list promises.
+  const reading = request.lineEnds ? { lineEnds: request.lineEnds } : {};
+  const book: LetterCount = { cyrillic: 0, latin: 0 };
+  for (const { part, chapters } of divisions) {
+    if (part) blocks.push({ type: 'heading', level: 1, text: part.title, role: 'part' });
+    for (const chapter of chapters) {
+      const paragraphs = paragraphsOfSheets(sheetsOf(chapter.id).map(textOf), reading);
+      const letters: LetterCount = { cyrillic: 0, latin: 0 };
+      for (const text of paragraphs) countLetters(text, letters);
+      const language = languageOf(countLetters(chapter.title, { ...letters }));
+      blocks.push({ type: 'heading', level: part ? 2 : 1, text: chapter.title, role: 'chapter', language });
+      for (const text of paragraphs) blocks.push({ type: 'paragraph', text });
+      book.cyrillic += letters.cyrillic;
+      book.latin += letters.latin;
     }
-    blocks.push({ type: 'heading', level: 2, text: chapter.title });
-    const stream = sheetStream(sheetIds.map(textOf));
-    for (const text of joinLinesToParagraphs(stream, BOOK_PRINT_WIDTH)) blocks.push({ type: 'paragraph', text });
   }
-  const sample = blocks
-    .flatMap((block) => (block.type === 'toc' ? [] : [block.text]))
-    .join('\n')
-    .slice(0, LANGUAGE_SAMPLE_LENGTH);
-  return { title, language: detectLanguage(sample), blocks, filenameStem: sanitizeFileStem(title), scope: 'book' };
+  // the book's language is its text's, all of it: a Russian novel may open with an English chapter
+  return {
+    title,
+    ...authorOf(loaded.book),
+    language: languageOf(book),
+    blocks,
+    filenameStem: sanitizeFileStem(title),
+    scope: 'book',
+  };
 }
 
 function titleOr(text: string): string {
@@ -67,10 +95,10 @@ function titleOr(text: string): string {
 function sheetDocument(request: Extract<ExportRequest, { kind: 'sheet' }>): AssemblyResult {
   const title = titleOr(request.bookTitle);
   if (request.texts.every((text) => text.trim() === '')) return { empty: ExportMessages.emptySheet };
-  const width = request.printWidth ?? DEFAULT_PRINT_WIDTH;
+  const reading = { printWidth: request.printWidth ?? DEFAULT_PRINT_WIDTH, ...(request.lineEnds ? { lineEnds: request.lineEnds } : {}) };
   const blocks: ExportBlock[] = [];
   if (request.texts.length === 1) blocks.push({ type: 'txt_raw', text: request.texts[0]! });
-  for (const text of joinLinesToParagraphs(sheetStream(request.texts), width)) blocks.push({ type: 'paragraph', text });
+  for (const text of paragraphsOfSheets(request.texts, reading)) blocks.push({ type: 'paragraph', text });
   const { index: first, lastIndex: last } = request;
   const stem = last !== undefined && last !== first ? `${title}-листы-${first}-${last}` : `${title}-лист-${first}`;
   const sample = request.texts
@@ -79,6 +107,7 @@ function sheetDocument(request: Extract<ExportRequest, { kind: 'sheet' }>): Asse
     .join('\n');
   return {
     title,
+    ...(request.by ?? NOBODY),
     language: detectLanguage(sample),
     blocks,
     filenameStem: sanitizeFileStem(stem),
@@ -98,6 +127,7 @@ function noteDocument(request: Extract<ExportRequest, { kind: 'note' }>): Assemb
     .map((line) => ({ type: 'paragraph', text: line }));
   return {
     title,
+    ...(request.by ?? NOBODY),
     language: detectLanguage(text),
     blocks,
     filenameStem: sanitizeFileStem(`${title}-note-${request.noteIndex}`),

@@ -12,5 +12,7 @@ export async function renderEpub(document: ExportDocument): Promise<Uint8Array> 
   for (const entry of entries) {
     zip.file(entry.path, entry.text, entry.stored ? { compression: 'STORE' } : {});
   }
-  return zip.generateAsync({ type: 'uint8array', compression: 'DEFLATE', compressionOptions: { level: 9 } });
+  // The default level: the highest spent most of a long book's export time searching
+  // repeated text, for a file a thirtieth smaller.
+  return zip.generateAsync({ type: 'uint8array', compression: 'DEFLATE', compressionOptions: { level: 6 } });
 }

@@ -6,6 +6,9 @@ export {
   UNTITLED,
   exportFileName,
   isExportFormat,
+  isSceneBreak,
+  MANUSCRIPT_PAPERS,
+  type ManuscriptPaper,
   type ExportBlock,
   type ExportDocument,
   type ExportFormat,
@@ -15,13 +18,16 @@ export {
   type TocEntry,
   type TocLevel,
 } from './document';
-export { buildExportDocument, isEmptyResult, type AssemblyResult, type ExportRequest } from './assembly';
-export { joinLinesToParagraphs, DEFAULT_PRINT_WIDTH, BOOK_PRINT_WIDTH } from './paragraphs';
+export { authorOf, buildExportDocument, isEmptyResult, type AssemblyResult, type ExportAuthor, type ExportRequest } from './assembly';
+export { joinLinesToParagraphs, paragraphsOfSheets, DEFAULT_PRINT_WIDTH, type LineEndWords } from './paragraphs';
 export { detectLanguage } from './language';
 export { sanitizeFileStem, MAX_STEM_LENGTH } from './file-stem';
 export { chapterSheetIds, noteOrdinal, outlineChapters, outlineEntries, sheetOrdinal, type OutlineChapter } from './outline';
 export { writeMarkdown, writeTxt } from './text-writers';
-export { renderExport, type LoadWriterModule, type WriterModuleName } from './render';
+export { hasManuscriptForm, renderExport, type LoadWriterModule, type WriterModuleName } from './render';
+export { cachedWordLists, judgeLineEnds, languagesAtLineEnds, lineEndWordsFor, wordUsage, type LoadWordList, type WordLists } from './line-end-words';
+export { knowsWord, readWordList, type WordList } from './word-list';
+export { countWords, manuscriptWords, runningHeader, wordCountLine } from './manuscript';
 export {
   createExportSaver,
   downloadSaveTarget,

@@ -11,24 +11,29 @@ export interface OutlineChapter {
 
 type Outlined = { structure: readonly StructureNode[]; order: SheetOrder };
 
-/** Every part and chapter for the contents list, chapters without sheets included. */
+/**
+ * Every part and chapter for the contents list, chapters without sheets included; a
+ * chapter outside every part stands at the parts' level, so that an epilogue after the
+ * last part never reads as that part's chapter.
+ */
 export function outlineEntries(structure: readonly StructureNode[]): TocEntry[] {
-  const entries: TocEntry[] = [];
-  for (const part of partsOf(structure)) {
-    entries.push({ text: part.title, level: 'part' });
-    for (const chapter of chaptersOf(structure, part.id)) entries.push({ text: chapter.title, level: 'chapter' });
-  }
-  for (const chapter of looseChapters(structure)) entries.push({ text: chapter.title, level: 'chapter' });
-  return entries;
+  return bookDivisions(structure).flatMap(({ part, chapters }): TocEntry[] => {
+    const depth = part ? 1 : 0;
+    const listed = chapters.map((chapter): TocEntry => ({ text: chapter.title, level: 'chapter', depth }));
+    return part ? [{ text: part.title, level: 'part', depth: 0 }, ...listed] : listed;
+  });
+}
+
+/** Every part in reading order, each with its chapters, then the chapters outside every part (as a part of null). */
+export function bookDivisions(structure: readonly StructureNode[]): Array<{ part: StructureNode | null; chapters: StructureNode[] }> {
+  return [
+    ...partsOf(structure).map((part) => ({ part, chapters: chaptersOf(structure, part.id) })),
+    { part: null, chapters: looseChapters(structure) },
+  ];
 }
 
 function allChapters(structure: readonly StructureNode[]): Array<{ part: StructureNode | null; chapter: StructureNode }> {
-  const found: Array<{ part: StructureNode | null; chapter: StructureNode }> = [];
-  for (const part of partsOf(structure)) {
-    for (const chapter of chaptersOf(structure, part.id)) found.push({ part, chapter });
-  }
-  for (const chapter of looseChapters(structure)) found.push({ part: null, chapter });
-  return found;
+  return bookDivisions(structure).flatMap(({ part, chapters }) => chapters.map((chapter) => ({ part, chapter })));
 }
 
 /** The chapters that hold at least one sheet, in reading order, each with its sheet ids. */

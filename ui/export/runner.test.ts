@@ -32,7 +32,43 @@ describe('export entry points', () => {
     const { saved, target } = recordingTarget();
     const env = createExportEnvironment({ loadWriter: noWriters, target });
     expect(await exportBook(env, book, sheets, 'md')).toEqual({});
-    expect(saved).toEqual([{ fileName: 'Novel.md', format: 'md', text: '# Novel\n\nDawn\n\n## Dawn\n\nFirst sheet.\n\nSecond sheet.\n\nThird.\n' }]);
+    expect(saved).toEqual([{ fileName: 'Novel.md', format: 'md', text: '# Novel\n\n- Dawn\n\n# Dawn\n\nFirst sheet.\n\nSecond sheet.\n\nThird.\n' }]);
+  });
+
+  it('save a whole book as a standard manuscript under its own name, and only a whole book in PDF or DOCX', async () => {
+    const { saved, target } = recordingTarget();
+    const asked: unknown[] = [];
+    const writers: LoadWriterModule = async () => ({
+      renderManuscriptPdf: async (_document: unknown, paper: unknown) => {
+        asked.push(paper);
+        return new Uint8Array([1]);
+      },
+    });
+    const env = createExportEnvironment({ loadWriter: writers, target });
+    expect(await exportBook(env, book, sheets, 'pdf', 'a4')).toEqual({});
+    expect([saved.map((s) => s.fileName), asked]).toEqual([['Novel-manuscript.pdf'], ['a4']]);
+    expect(await exportBook(env, book, sheets, 'epub', 'letter')).toEqual({ message: ExportMessages.manuscriptWholeBook });
+    const sheet = { kind: 'sheet', bookTitle: 'N', texts: ['a'], index: 1 } as const;
+    expect(await runExport(env, sheet, 'pdf', 'letter')).toEqual({ ok: false, message: ExportMessages.manuscriptWholeBook });
+  });
+
+  it('read the word list of the language at a line-end hyphen once, and join the word it knows', async () => {
+    const { saved, target } = recordingTarget();
+    const lists: string[] = [];
+    const env = createExportEnvironment({
+      loadWriter: noWriters,
+      target,
+      loadWordList: async (language) => {
+        lists.push(language);
+        return '0sur\n3prisingly';
+      },
+    });
+    const hyphened = memorySheets([sheetRecord('s1', ['The river rose sur-', 'prisingly fast.'])]);
+    const oneSheet = openBook({ title: 'Novel', structure: [node('c1', 'scene', 'Dawn', null, 0)], byScene: { c1: ['s1'] } });
+    await exportBook(env, oneSheet, hyphened, 'txt');
+    await exportBook(env, oneSheet, hyphened, 'txt');
+    expect(lists).toEqual(['en']);
+    expect(saved[0]!.text).toContain('The river rose surprisingly fast.');
   });
 
   it('export sheets by their place in the book, a missing one adding nothing', async () => {

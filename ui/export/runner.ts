@@ -2,21 +2,41 @@
 // bad, comes back as a record whose message the menu shows as it is.
 import { PageGrid, sheetText, type PageGridJSON, type TypewriterEngine } from '../core';
 import { bookDisplayTitle, type DeskItem, type OpenBook, type SheetOrder, type SheetRecord } from '../model';
-import { buildExportDocument, isEmptyResult, type ExportRequest } from './assembly';
-import { exportFileName, ExportMessages, UNTITLED, type ExportFormat } from './document';
+import { authorOf, buildExportDocument, isEmptyResult, type ExportRequest } from './assembly';
+import { exportFileName, ExportMessages, UNTITLED, type ExportFormat, type ManuscriptPaper } from './document';
+import { sanitizeFileStem } from './file-stem';
+import { cachedWordLists, lineEndWordsFor, type LoadWordList, type WordLists } from './line-end-words';
 import { chapterSheetIds, noteOrdinal, sheetOrdinal } from './outline';
 import { DEFAULT_PRINT_WIDTH } from './paragraphs';
-import { renderExport, type LoadWriterModule } from './render';
+import { hasManuscriptForm, renderExport, type LoadWriterModule } from './render';
 import { createExportSaver, errorMessage, platformSaveTarget, type ExportSaver, type SaveTarget } from './save';
 
-/** What the program holds for exporting: how writer modules load, and the one saver. */
+/** What the program holds for exporting: how writer modules load, the word lists once read, and the one saver. */
 export interface ExportEnvironment {
   loadWriter: LoadWriterModule;
+  wordLists: WordLists;
   saver: ExportSaver;
 }
 
-export function createExportEnvironment(options: { loadWriter: LoadWriterModule; target?: SaveTarget }): ExportEnvironment {
-  return { loadWriter: options.loadWriter, saver: createExportSaver(options.target ?? platformSaveTarget()) };
+/** The word lists sit beside the main script, in words/, and load on the first export that needs one. */
+async function fetchWordListBesideMain(language: string): Promise<string> {
+  const response = await fetch(new URL(`./words/${language}.txt`, import.meta.url).href);
+  if (!response.ok) throw new Error(`the ${language} word list did not load`);
+  return response.text();
+}
+
+export function createExportEnvironment(options: { loadWriter: LoadWriterModule; target?: SaveTarget; loadWordList?: LoadWordList }): ExportEnvironment {
+  return {
+    loadWriter: options.loadWriter,
+    wordLists: cachedWordLists(options.loadWordList ?? fetchWordListBesideMain),
+    saver: createExportSaver(options.target ?? platformSaveTarget()),
+  };
+}
+
+/** The typed texts a request reads, for judging the words at their line ends. */
+function typedTexts(request: ExportRequest): readonly string[] {
+  if (request.kind === 'bound') return [...request.sheetTexts.values()];
+  return request.kind === 'sheet' ? request.texts : [];
 }
 
 export interface SuccessDownload {
@@ -46,17 +66,23 @@ export interface SheetSource {
 
 export type MachineSheet = Pick<TypewriterEngine, 'sheet' | 'leftMargin' | 'rightMargin'>;
 
-export async function runExport(env: ExportEnvironment, request: ExportRequest, format: ExportFormat): Promise<ExportResult> {
-  const built = buildExportDocument(request);
+/**
+ * Builds, renders and saves. With a paper the book goes out as a standard manuscript on
+ * it, which only a whole book in PDF or DOCX can.
+ */
+export async function runExport(env: ExportEnvironment, request: ExportRequest, format: ExportFormat, manuscript?: ManuscriptPaper): Promise<ExportResult> {
+  if (manuscript && (request.kind !== 'bound' || !hasManuscriptForm(format))) return { ok: false, message: ExportMessages.manuscriptWholeBook };
+  const lineEnds = request.lineEnds ?? (await lineEndWordsFor(typedTexts(request), env.wordLists));
+  const built = buildExportDocument({ ...request, lineEnds });
   if (isEmptyResult(built)) return { ok: false, message: built.empty };
   let bytes: Uint8Array;
   try {
-    bytes = await renderExport(built, format, env.loadWriter);
+    bytes = await renderExport(built, format, env.loadWriter, manuscript);
   } catch (error) {
     return { ok: false, message: errorMessage(error) || ExportMessages.exportFailed };
   }
   if (!(bytes instanceof Uint8Array) || bytes.length === 0) return { ok: false, message: ExportMessages.emptyFile };
-  const filename = exportFileName(built, format);
+  const filename = exportFileName(manuscript ? { filenameStem: sanitizeFileStem(`${built.filenameStem}-manuscript`) } : built, format);
   const saved = await env.saver.saveExportBytes(bytes, filename, format);
   if (saved.ok) {
     return saved.downloadUrl === undefined
@@ -133,10 +159,10 @@ async function sheetTextsOf(store: SheetSource, book: OpenBook, ids: readonly st
   return new Map(ids.map((id) => [id, known.get(id) ?? '']));
 }
 
-export function exportBook(env: ExportEnvironment, book: OpenBook, store: SheetSource, format: ExportFormat): Promise<MenuResult> {
+export function exportBook(env: ExportEnvironment, book: OpenBook, store: SheetSource, format: ExportFormat, manuscript?: ManuscriptPaper): Promise<MenuResult> {
   return guarded(async () => {
     const sheetTexts = await sheetTextsOf(store, book, chapterSheetIds(book));
-    return runExport(env, { kind: 'bound', loaded: book, sheetTexts }, format);
+    return runExport(env, { kind: 'bound', loaded: book, sheetTexts }, format, manuscript);
   });
 }
 
@@ -159,6 +185,7 @@ export function exportSheets(
     const request: ExportRequest = {
       kind: 'sheet',
       bookTitle: bookDisplayTitle(book.book),
+      by: authorOf(book.book),
       texts: records.map(textOfRecord),
       index,
       ...(sheetIds.length > 1 ? { lastIndex: sheetOrdinal(book, sheetIds[sheetIds.length - 1]!) } : {}),
@@ -181,6 +208,7 @@ export function exportMachineSheet(
       {
         kind: 'sheet',
         bookTitle: book ? bookDisplayTitle(book.book) : UNTITLED,
+        ...(book ? { by: authorOf(book.book) } : {}),
         texts: [sheetText(engine.sheet)],
         index,
         printWidth: engine.rightMargin > engine.leftMargin ? engine.rightMargin - engine.leftMargin : DEFAULT_PRINT_WIDTH,
@@ -203,6 +231,7 @@ export function exportNote(
     const request: ExportRequest = {
       kind: 'note',
       bookTitle: bookDisplayTitle(book.book),
+      by: authorOf(book.book),
       text: item.text,
       noteIndex: noteOrdinal(items, noteId),
     };

@@ -5,8 +5,11 @@
 
 const NOT_XML = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
 
+/** Whether a text may hold one of them: most text has no control character and no surrogate at all. */
+const SUSPECT = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ud800-\udfff\ufffe\uffff]/;
+
 export function xmlSafeText(text: string): string {
-  return text.replace(NOT_XML, '');
+  return SUSPECT.test(text) ? text.replace(NOT_XML, '') : text;
 }
 
 /** Text as XML character data or a double-quoted attribute value; the apostrophe stays as it is. */

@@ -51,6 +51,10 @@ export interface BookRecord {
   workingNamedAt?: number;
   pubTitle?: string;
   pubDate?: number | null;
+  /** The name the book goes out under; the manuscript's byline and every export's author. */
+  author?: string;
+  /** The lines a manuscript's title page gives for reaching the author (address, telephone, e-mail), one per line. */
+  contact?: string;
 }
 
 export type StructureKind = 'part' | 'scene' | 'gap';

@@ -287,6 +287,20 @@ describe('LibraryStore on a real workspace', () => {
     await expect(store.loadBook(a.id)).rejects.toMatchObject({ path: 'A/.clattern/project.json' });
   });
 
+  it('keeps the author and contact lines of a book, reads a record without them as before, and refuses an author that is not text', async () => {
+    const store = await open();
+    const a = await store.createBook('A');
+    expect(Object.keys(a)).not.toContain('author');
+    await store.saveBook({ ...a, author: 'Anna Karenina Smith', contact: '12 Quay Street\nanna@example.org' });
+    const back = (await store.loadBook(a.id))!;
+    expect([back.book.author, back.book.contact]).toEqual(['Anna Karenina Smith', '12 Quay Street\nanna@example.org']);
+    store.close();
+    const record = JSON.parse(await ws.disk('A/.clattern/project.json'));
+    await ws.backend.write('A/.clattern/project.json', JSON.stringify({ ...record, author: 7 }));
+    const again = await open();
+    await expect(again.loadBook(a.id)).rejects.toMatchObject({ path: 'A/.clattern/project.json' });
+  });
+
   it.each([
     ['a query of spaces', '   ', 0],
     ['a word found in 50 places', 'needle', 40],

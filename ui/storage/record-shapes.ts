@@ -157,7 +157,7 @@ export const bookRecordShape: Shape<BookRecord> = (value, where) => {
   const book = objectAt(value, where);
   required(book, 'id', where, idAt);
   required(book, 'folderName', where, nameText);
-  for (const key of ['title', 'status', 'promise', 'preview', 'workingTitle', 'pubTitle']) optional(book, key, where, anyText);
+  for (const key of ['title', 'status', 'promise', 'preview', 'workingTitle', 'pubTitle', 'author', 'contact']) optional(book, key, where, anyText);
   for (const key of ['createdAt', 'updatedAt', 'manuscriptChars', 'workingNamedAt']) optional(book, key, where, anyNumber);
   optional(book, 'sheetCount', where, (v, w) => integerAt(v, w, 0, Limits.list));
   optional(book, 'pubDate', where, anyNumber, true);

@@ -27,10 +27,24 @@ describe('laying text onto sheets', () => {
     ['spaces after a line feed', 'a\n   b', new Map([[6, 'a'], [7, 'b']])],
     ['a byte-order mark and carriage returns', '\uFEFFone\r\ntwo\r\n', new Map([[6, 'one'], [7, 'two']])],
     ['an emoji', 'a😀b', new Map([[6, 'a😀b']])],
+    // words wrap whole: no "ferr" / "yman"
+    ['a word that would pass column 80', `${'w'.repeat(64)} ferryman`, new Map([[6, `${'w'.repeat(64)} `], [7, 'ferryman']])],
+    ['a word that ends on column 80', `${'w'.repeat(62)} ferryman x`, new Map([[6, `${'w'.repeat(62)} ferryman`], [7, 'x']])],
+    ['a word longer than a line after a short one', `go ${'u'.repeat(75)} on`, new Map([[6, `go ${'u'.repeat(69)}`], [7, `${'u'.repeat(6)} on`]])],
+    ['a word of 71 letters', `${'v'.repeat(71)} x`, new Map([[6, 'v'.repeat(71)], [7, 'x']])],
   ])('lays out %s', (_label, text, expected) => {
     const { sheet } = textToSheet(text);
     expect(rowsOf(sheet)).toEqual(expected);
     for (const row of expected.keys()) expect(firstColumn(sheet, row)).toBe(10);
+  });
+
+  it('starts the next sheet with the word that did not fit on the last line', () => {
+    const words = Array.from({ length: 64 * 9 }, (_, i) => `harbour${i}`).join(' ');
+    const { sheet, rest } = textToSheet(words);
+    const lastRow = rowsOf(sheet).get(69)!;
+    expect(lastRow.trimEnd().split(' ').every((word) => /^harbour\d+$/.test(word))).toBe(true);
+    expect(rest).toMatch(/^harbour\d+ /);
+    expect(`${sheetText(sheet).trim().split(/\s+/).join(' ')} ${rest}`).toBe(words);
   });
 
   it('imports text with imported strikes', () => {

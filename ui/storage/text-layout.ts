@@ -1,9 +1,14 @@
 import { DEFAULT_SHEET_ROWS, PageGrid, SHEET_COLS, type Strike } from '../core';
 
 // Plain text laid onto sheets the way a typist would copy it: from row 6, column 10,
-// 72 characters to a line, 64 lines to a sheet, broken at the character.
+// 64 lines to a sheet, each line broken between words. A word runs to the paper's last
+// column only when it is longer than a line and has to be broken there; every other
+// line ends by the column before it, so that a line that reaches the last column always
+// means a word that goes on below (the exports join it back without a space).
 const FIRST_ROW = 6;
 const FIRST_COL = 10;
+/** The column after the last one an unbroken word may use. */
+const WORD_LIMIT = SHEET_COLS - 1;
 const MAX_SHEETS = 10_000;
 
 export function normalizeText(text: string): string {
@@ -21,37 +26,56 @@ export interface LaidOutSheet {
   consumed: number;
 }
 
+/** The characters of the word that starts at `at`, each whole (a character outside the basic plane is one cell). */
+function wordAt(text: string, at: number): string[] {
+  const chars: string[] = [];
+  for (let pos = at; pos < text.length; ) {
+    const char = String.fromCodePoint(text.codePointAt(pos)!);
+    if (char === ' ' || char === '\n') break;
+    chars.push(char);
+    pos += char.length;
+  }
+  return chars;
+}
+
 export function textToSheet(text: string): LaidOutSheet {
   const t = normalizeText(text);
   const sheet = new PageGrid(SHEET_COLS, DEFAULT_SHEET_ROWS);
   let row = FIRST_ROW;
   let col = FIRST_COL;
   let pos = 0;
+  const newLine = () => {
+    row++;
+    col = FIRST_COL;
+  };
   while (pos < t.length && row < DEFAULT_SHEET_ROWS) {
-    // a character outside the basic plane stays whole in one cell
-    const char = String.fromCodePoint(t.codePointAt(pos)!);
+    const char = t[pos]!;
     if (char === '\n') {
-      row++;
-      col = FIRST_COL;
+      newLine();
       pos += 1;
       continue;
     }
-    if (char === ' ' && col === FIRST_COL) {
+    if (char === ' ') {
+      // lines never begin with spaces, also not after a line feed; a space where no word fits any more ends the line
+      if (col >= WORD_LIMIT) newLine();
+      else if (col > FIRST_COL) sheet.imprint(row, col++, importedStrike(' '));
       pos += 1;
       continue;
     }
-    if (col >= SHEET_COLS) {
-      row++;
-      col = FIRST_COL;
-      if (char === ' ') {
-        pos += 1;
-        continue;
-      }
+    const word = wordAt(t, pos);
+    const fitsALine = word.length <= WORD_LIMIT - FIRST_COL;
+    if (fitsALine && col + word.length > WORD_LIMIT && col > FIRST_COL) {
+      newLine();
       if (row >= DEFAULT_SHEET_ROWS) break;
     }
-    sheet.imprint(row, col, importedStrike(char));
-    col++;
-    pos += char.length;
+    for (const letter of word) {
+      if (col >= SHEET_COLS) {
+        newLine();
+        if (row >= DEFAULT_SHEET_ROWS) break;
+      }
+      sheet.imprint(row, col++, importedStrike(letter));
+      pos += letter.length;
+    }
   }
   return { sheet, rest: t.slice(pos), consumed: pos };
 }

@@ -7,4 +7,4 @@ export { createDeskSheet } from './desk-edits';
 export { restoreCuts, type CutRestoreContext, type CutRestoreOutcome } from './cut-restore';
 export { addUnsortedSheet, type UnsortedAddContext } from './unsorted-add';
 export { addJournalEntry, deleteJournalEntry, updateJournalEntry, type JournalEditContext } from './journal-edits';
-export { changePromise, changePublication, changeWorkingTitle, type TitlePageEditContext } from './title-page-edits';
+export { changeAuthor, changePromise, changePublication, changeWorkingTitle, type TitlePageEditContext } from './title-page-edits';

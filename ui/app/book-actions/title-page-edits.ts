@@ -24,3 +24,9 @@ export function changePromise(context: TitlePageEditContext, text: string): void
   context.book.book.promise = text;
   context.store.markDirty();
 }
+
+export function changeAuthor(context: TitlePageEditContext, author: string, contact: string): void {
+  context.book.book.author = author;
+  context.book.book.contact = contact;
+  context.store.markDirty();
+}

@@ -18,6 +18,7 @@ import type { BookViewCallbacks } from '../../books/book-screen';
 import {
   addJournalEntry,
   addUnsortedSheet,
+  changeAuthor,
   changePromise,
   changePublication,
   changeWorkingTitle,
@@ -144,7 +145,7 @@ export function createBookCallbacks(deps: BookCallbackDeps): BookViewCallbacks {
       }),
     onExportSheets: (sheetIds, format) => deps.saving.onExportSheets(sheetIds, format),
     onExportNote: (itemId, format) => deps.saving.onExportNote(itemId, format),
-    onBoundSave: (format) => deps.saving.onBoundSave(format),
+    onBoundSave: (format, manuscript) => deps.saving.onBoundSave(format, manuscript),
     onDeskPersist: (desk) => {
       if (state.openBook) state.openBook.desk = desk;
       state.store?.markDirty();
@@ -314,6 +315,10 @@ export function createBookCallbacks(deps: BookCallbackDeps): BookViewCallbacks {
     onPromiseChange: (text) => {
       const open = state.openBook;
       if (open && state.store) changePromise({ store: state.store, book: open }, text);
+    },
+    onAuthorChange: (author, contact) => {
+      const open = state.openBook;
+      if (open && state.store) changeAuthor({ store: state.store, book: open }, author, contact);
     },
   };
 }

@@ -18,6 +18,7 @@ import {
   type ExportEnvironment,
   type ExportFormat,
   type MachineSaveHandlers,
+  type ManuscriptPaper,
   type MenuResult,
   type SaveScope,
   type SaveScreenKind,
@@ -41,7 +42,7 @@ export interface SaveHandlers {
   exportSheetText(): void;
   /** The sheet snapshot; only a failure is told, on the status line. */
   exportSheetPng(charWidth: number, typeface: string): void;
-  onBoundSave(format: ExportFormat): Promise<MenuResult>;
+  onBoundSave(format: ExportFormat, manuscript?: ManuscriptPaper): Promise<MenuResult>;
   onExportSheets(sheetIds: string[], format: ExportFormat): void;
   onExportNote(itemId: string, format: ExportFormat): void;
 }
@@ -65,19 +66,20 @@ export function createSaveHandlers(deps: SaveHandlerDeps): SaveHandlers {
     return open && sheetId ? sheetOrdinal(open, sheetId) : 1;
   };
 
-  const saveBook = (format: ExportFormat): Promise<MenuResult> => {
+  const saveBook = (format: ExportFormat, manuscript?: ManuscriptPaper): Promise<MenuResult> => {
     const open = state.openBook;
     const store = state.store;
     if (!open || !store) return Promise.resolve({ message: ExportMessages.openBookFirst });
-    return exportBook(env, open, store, format);
+    return exportBook(env, open, store, format, manuscript);
   };
 
-  const saveFromMachine = (scope: SaveScope, format: ExportFormat): Promise<MenuResult> => {
+  const saveFromMachine = (scope: SaveScope, format: ExportFormat, manuscript?: ManuscriptPaper): Promise<MenuResult> => {
     const engine = deps.engine();
     if (!engine.hasPaper) return Promise.resolve({ message: ExportMessages.insertPaper });
+    if (scope === 'sheet' && manuscript) return Promise.resolve({ message: ExportMessages.manuscriptWholeBook });
     if (scope === 'sheet') return exportMachineSheet(env, state.openBook, engine, format, machineSheetIndex());
     if (!state.openBook) return Promise.resolve({ message: ExportMessages.noBookForWhole });
-    return saveBook(format);
+    return saveBook(format, manuscript);
   };
 
   // A download here is the browser's own; the object URL lives until the browser has it.

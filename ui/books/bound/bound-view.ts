@@ -4,10 +4,10 @@ import { el, replaceViewCleanup } from '../elements';
 import type { SheetTextLoader } from '../sheet-text';
 import { emptyBoundPage, fillBoundPage } from './bound-page';
 import { fillPages, type PageFilling, type PageSlot } from './bound-filling';
-import type { ExportFormat } from '../cards';
+import type { ExportFormat, ManuscriptPaper } from '../cards';
 
 export interface BoundViewCallbacks {
-  onBoundSave(format: ExportFormat): unknown;
+  onBoundSave(format: ExportFormat, manuscript?: ManuscriptPaper): unknown;
 }
 
 /**
@@ -15,7 +15,7 @@ export interface BoundViewCallbacks {
  * exports, which the book views may not reach: the screen is handed them.
  */
 export interface BoundSaveMenu {
-  addButton(container: HTMLElement, onSave: (format: ExportFormat) => unknown): void;
+  addButton(container: HTMLElement, onSave: (format: ExportFormat, manuscript?: ManuscriptPaper) => unknown): void;
   close(): void;
 }
 
@@ -89,7 +89,7 @@ export function renderBoundView(host: HTMLElement, open: OpenBook, load: SheetTe
   saveMenu.close();
   const scroller = el('div', 'bound-view');
   const toolbar = el('div', 'bound-toolbar');
-  saveMenu.addButton(toolbar, (format) => callbacks.onBoundSave(format));
+  saveMenu.addButton(toolbar, (format, manuscript) => callbacks.onBoundSave(format, manuscript));
   const volume = el('div', 'bound-volume');
   const body = el('div', 'bound-body');
   const chapters = outlineChapters(open);

@@ -1,4 +1,4 @@
-export { CONTEXT_SAVE_LABEL, EXPORT_FORMATS, type ExportFormat } from './export-formats';
+export { CONTEXT_SAVE_LABEL, EXPORT_FORMATS, type ExportFormat, type ManuscriptPaper } from './export-formats';
 export { BLANK_SHEET_PREVIEW, fillPreview, previewLines } from './preview-lines';
 export { appendCardFormatGroup, cardMenuItem, closeCardMenu, onCardMenuRequest, openCardMenu, type CardMenuPlace } from './card-menu';
 export {

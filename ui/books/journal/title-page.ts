@@ -14,6 +14,7 @@ export interface TitlePageCallbacks {
   onWorkingChange(text: string, at: number): void;
   onPubChange(title: string, date: number | null): void;
   onPromiseChange(text: string): void;
+  onAuthorChange(author: string, contact: string): void;
   onSpace(space: 'journal'): void;
 }
 
@@ -75,6 +76,16 @@ function titleBlock(open: OpenBook, callbacks: TitlePageCallbacks): HTMLElement 
   promise.setAttribute('aria-label', 'Private promise');
   onCommittedChange(promise, (text) => callbacks.onPromiseChange(text));
 
+  const author = textField('title-author', book.author ?? '', 'Name as it goes on the book');
+  const contact = el('textarea', 'title-contact');
+  contact.rows = 3;
+  contact.value = book.contact ?? '';
+  contact.placeholder = 'Address, telephone, e-mail';
+  contact.setAttribute('aria-label', 'Contact');
+  const reportAuthor = () => callbacks.onAuthorChange(author.value, contact.value);
+  onCommittedChange(author, reportAuthor);
+  onCommittedChange(contact, reportAuthor);
+
   const pubRow = el('div', 'title-pub-row');
   pubRow.append(labelled('For publication', pubTitle, 'title-field title-field-wide'), labelled('Date', pubDate, 'title-field title-field-date'));
 
@@ -84,6 +95,8 @@ function titleBlock(open: OpenBook, callbacks: TitlePageCallbacks): HTMLElement 
     tape,
     labelled('Working', working, 'title-field'),
     pubRow,
+    labelled('Author', author, 'title-field'),
+    labelled('Contact', contact, 'title-field'),
     el('h2', 'title-subheading', 'Private promise'),
     promise,
   );

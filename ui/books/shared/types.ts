@@ -1,7 +1,7 @@
 import type { CutEntry, CutOrigin, Desk, OpenBook, StructureNode } from '../../model';
 import type { LibraryStore } from '../../storage';
 import type { BoundSaveMenu } from '../bound';
-import type { ExportFormat } from '../cards';
+import type { ExportFormat, ManuscriptPaper } from '../cards';
 
 /** The seven spaces of an open book, as the rail lists them. */
 export type BookSpace = 'material' | 'journal' | 'spark' | 'manuscript' | 'structure' | 'bound' | 'cut';
@@ -53,13 +53,14 @@ export interface BookViewCallbacks {
   onUnsortedAddSheet(): void;
   onUnsortedOpenSheet(sheetId: string): void;
   onRestoreCuts(cutEntryIds: string[]): void;
-  onBoundSave(format: ExportFormat): void;
+  onBoundSave(format: ExportFormat, manuscript?: ManuscriptPaper): void;
   onJournalAdd(): void;
   onJournalUpdate(entryId: string, text: string): void;
   onJournalDelete(entryId: string): void;
   onWorkingChange(text: string, at: number): void;
   onPubChange(title: string, date: number | null): void;
   onPromiseChange(text: string): void;
+  onAuthorChange(author: string, contact: string): void;
 }
 
 /** What the controller hands the book screen on every render. */

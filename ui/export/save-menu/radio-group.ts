@@ -23,7 +23,8 @@ function el<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, te
   return element;
 }
 
-export function radioGroup<T extends string>(label: string, choices: readonly RadioOption<T>[], selected: T): RadioGroup<T> {
+/** `onChange` hears every choice the writer makes, by click or arrow. */
+export function radioGroup<T extends string>(label: string, choices: readonly RadioOption<T>[], selected: T, onChange?: (value: T) => void): RadioGroup<T> {
   const element = el('div', 'save-group');
   const caption = el('div', 'save-group-label', label);
   caption.id = groupLabelId(label);
@@ -49,15 +50,19 @@ export function radioGroup<T extends string>(label: string, choices: readonly Ra
     });
     if (focus) options[index]!.focus();
   };
+  const choose = (index: number): void => {
+    select(index, true);
+    onChange?.(choices[index]!.value);
+  };
   options.forEach((option, index) => {
-    option.addEventListener('click', () => select(index, true));
+    option.addEventListener('click', () => choose(index));
     option.addEventListener('keydown', (event) => {
       if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
       // the arrows belong to the group: they must not also scroll or reach the machine
       event.preventDefault();
       event.stopPropagation();
       const step = event.key === 'ArrowDown' ? 1 : -1;
-      select((index + step + options.length) % options.length, true);
+      choose((index + step + options.length) % options.length);
     });
   });
   select(Math.max(0, choices.findIndex((choice) => choice.value === selected)), false);

@@ -2,11 +2,12 @@
 // keyboard can work, that run an export through the controller's handler and show what
 // came back in place. One save menu is open in the whole program at a time.
 import { isDesktopHost } from '../../storage';
-import type { ExportFormat } from '../document';
+import type { ExportFormat, ManuscriptPaper } from '../document';
+import { hasManuscriptForm } from '../render';
 import type { MenuResult } from '../runner';
-import { rememberFormat, rememberedFormat } from './last-format';
+import { rememberFormat, rememberLayout, rememberPaper, rememberedFormat, rememberedLayout, rememberedPaper } from './last-format';
 import { radioGroup, type RadioGroup } from './radio-group';
-import { FORMAT_OPTIONS, SCOPE_OPTIONS, SaveMenuTexts, type SaveScope } from './texts';
+import { FORMAT_OPTIONS, LAYOUT_OPTIONS, PAPER_OPTIONS, SCOPE_OPTIONS, SaveMenuTexts, type SaveScope } from './texts';
 import { isTabKey } from '../../core';
 
 export type SaveMenuKind = 'machine' | 'bound';
@@ -17,12 +18,13 @@ interface SaveGuard {
   exportBusy(): boolean;
 }
 
+/** A paper when the writer asked for the book as a standard manuscript (a whole book in PDF or DOCX). */
 export interface MachineSaveHandlers extends SaveGuard {
-  onSave(scope: SaveScope, format: ExportFormat): Answer;
+  onSave(scope: SaveScope, format: ExportFormat, manuscript?: ManuscriptPaper): Answer;
 }
 
 export interface BoundSaveHandlers extends SaveGuard {
-  onSave(format: ExportFormat): Answer;
+  onSave(format: ExportFormat, manuscript?: ManuscriptPaper): Answer;
 }
 
 interface OpenMenu {
@@ -63,14 +65,16 @@ function placeAt(panel: HTMLElement, button: HTMLElement): void {
 }
 
 function focusables(panel: HTMLElement): HTMLElement[] {
-  return [...panel.querySelectorAll<HTMLElement>('button, a[href]')].filter((element) => element.tabIndex >= 0 && !(element as HTMLButtonElement).disabled);
+  return [...panel.querySelectorAll<HTMLElement>('button, a[href]')].filter(
+    (element) => element.tabIndex >= 0 && !(element as HTMLButtonElement).disabled && !element.closest('[hidden]'),
+  );
 }
 
 function buildMenu(
   kind: SaveMenuKind,
   button: HTMLElement,
   guard: SaveGuard,
-  save: (format: ExportFormat, scope: SaveScope | null) => Answer,
+  save: (format: ExportFormat, scope: SaveScope | null, manuscript: ManuscriptPaper | undefined) => Answer,
 ): OpenMenu {
   const panel = el('div', `${MENU_CLASS} ${MENU_CLASS}--${kind}`);
   panel.setAttribute('role', 'dialog');
@@ -79,11 +83,21 @@ function buildMenu(
   const message = el('div', 'save-message');
   message.setAttribute('role', 'status');
   message.hidden = true;
-  const scopes: RadioGroup<SaveScope> | null = kind === 'machine' ? radioGroup(SaveMenuTexts.whatToSave, SCOPE_OPTIONS, 'sheet') : null;
-  const formats = radioGroup(SaveMenuTexts.format, FORMAT_OPTIONS, rememberedFormat());
+  // The layout is offered where a standard manuscript can be made (a whole book in PDF or
+  // DOCX), the paper where the writer chose the manuscript.
+  const showChoices = (): void => {
+    const wholeBook = !scopes || scopes.value() === 'book';
+    layouts.element.hidden = !(wholeBook && hasManuscriptForm(formats.value()));
+    papers.element.hidden = layouts.element.hidden || layouts.value() !== 'manuscript';
+  };
+  const scopes: RadioGroup<SaveScope> | null = kind === 'machine' ? radioGroup(SaveMenuTexts.whatToSave, SCOPE_OPTIONS, 'sheet', showChoices) : null;
+  const formats = radioGroup(SaveMenuTexts.format, FORMAT_OPTIONS, rememberedFormat(), showChoices);
+  const layouts = radioGroup(SaveMenuTexts.layout, LAYOUT_OPTIONS, rememberedLayout(), showChoices);
+  const papers = radioGroup(SaveMenuTexts.paper, PAPER_OPTIONS, rememberedPaper(), rememberPaper);
+  showChoices();
   const action = el('button', 'save-action', SaveMenuTexts.save);
   action.type = 'button';
-  panel.append(message, ...(scopes ? [scopes.element] : []), formats.element, action);
+  panel.append(message, ...(scopes ? [scopes.element] : []), formats.element, layouts.element, papers.element, action);
 
   const returnFocus = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
   let downloadUrl: string | null = null;
@@ -147,6 +161,8 @@ function buildMenu(
     saving = true;
     const format = formats.value();
     rememberFormat(format);
+    if (!layouts.element.hidden) rememberLayout(layouts.value());
+    const manuscript = layouts.element.hidden || layouts.value() !== 'manuscript' ? undefined : papers.value();
     message.hidden = true;
     message.replaceChildren();
     action.disabled = true;
@@ -154,7 +170,7 @@ function buildMenu(
     action.textContent = SaveMenuTexts.saving;
     let result: MenuResult;
     try {
-      result = (await save(format, scopes ? scopes.value() : null)) ?? {};
+      result = (await save(format, scopes ? scopes.value() : null, manuscript)) ?? {};
     } catch (failure) {
       result = { message: failure instanceof Error && failure.message ? failure.message : SaveMenuTexts.failed };
     }
@@ -240,11 +256,13 @@ function openMenuAt(kind: SaveMenuKind, button: HTMLElement, build: () => OpenMe
 }
 
 export function openMachineSaveMenu(button: HTMLElement, handlers: MachineSaveHandlers): void {
-  openMenuAt('machine', button, () => buildMenu('machine', button, handlers, (format, scope) => handlers.onSave(scope ?? 'sheet', format)));
+  openMenuAt('machine', button, () =>
+    buildMenu('machine', button, handlers, (format, scope, manuscript) => handlers.onSave(scope ?? 'sheet', format, ...(manuscript ? [manuscript] : []))),
+  );
 }
 
 export function openBoundSaveMenu(button: HTMLElement, handlers: BoundSaveHandlers): void {
-  openMenuAt('bound', button, () => buildMenu('bound', button, handlers, (format) => handlers.onSave(format)));
+  openMenuAt('bound', button, () => buildMenu('bound', button, handlers, (format, _scope, manuscript) => handlers.onSave(format, ...(manuscript ? [manuscript] : []))));
 }
 
 function saveButton(className: string): HTMLButtonElement {
@@ -271,7 +289,7 @@ export function addSaveButton(container: HTMLElement, handlers: MachineSaveHandl
  * its own save, the program its guard against a second export.
  */
 export function boundSaveMenu(exportBusy: () => boolean): {
-  addButton(container: HTMLElement, onSave: (format: ExportFormat) => Answer): HTMLButtonElement;
+  addButton(container: HTMLElement, onSave: (format: ExportFormat, manuscript?: ManuscriptPaper) => Answer): HTMLButtonElement;
   close(): void;
 } {
   return { addButton: (container, onSave) => addBoundSaveButton(container, { exportBusy, onSave }), close: closeSaveMenu };

@@ -1,10 +1,14 @@
-import type { ExportFormat } from '../document';
+import type { ExportFormat, ManuscriptPaper } from '../document';
 import type { RadioOption } from './radio-group';
 
 /** The menus' own words, exactly as the writer reads them. */
 export const SaveMenuTexts = {
   whatToSave: 'What to save',
   format: 'Format',
+  layout: 'Layout',
+  bookLayout: 'Book',
+  manuscriptLayout: 'Standard manuscript',
+  paper: 'Paper',
   currentSheet: 'Current sheet',
   wholeBook: 'Whole book',
   save: 'Save',
@@ -31,4 +35,17 @@ export type SaveScope = 'sheet' | 'book';
 export const SCOPE_OPTIONS: readonly RadioOption<SaveScope>[] = [
   { value: 'sheet', label: SaveMenuTexts.currentSheet },
   { value: 'book', label: SaveMenuTexts.wholeBook },
+];
+
+/** A whole book in PDF or DOCX goes out as a book or as a standard manuscript. */
+export type SaveLayout = 'book' | 'manuscript';
+
+export const LAYOUT_OPTIONS: readonly RadioOption<SaveLayout>[] = [
+  { value: 'book', label: SaveMenuTexts.bookLayout },
+  { value: 'manuscript', label: SaveMenuTexts.manuscriptLayout },
+];
+
+export const PAPER_OPTIONS: readonly RadioOption<ManuscriptPaper>[] = [
+  { value: 'letter', label: 'US Letter' },
+  { value: 'a4', label: 'A4' },
 ];

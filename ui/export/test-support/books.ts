@@ -71,3 +71,32 @@ export function memorySheets(records: readonly SheetRecord[]): { loadSheet(folde
   const byId = new Map(records.map((record) => [record.id, record]));
   return { loadSheet: async (_folder, id) => byId.get(id) ?? null };
 }
+
+/** A book described as plain data by a test, with its sheets typed and held in memory. */
+export interface BookCase {
+  title: string;
+  parts: Array<{ title: string; chapters: Array<{ title: string; sheets: string[][] }> }>;
+  looseChapters?: Array<{ title: string; sheets: string[][] }>;
+}
+
+export function bookFromCase(description: BookCase): { book: OpenBook; source: ReturnType<typeof memorySheets> } {
+  const structure: StructureNode[] = [];
+  const byScene: Record<string, string[]> = {};
+  const records: SheetRecord[] = [];
+  let order = 0;
+  const addChapter = (chapter: { title: string; sheets: string[][] }, parentId: string | null) => {
+    const id = `c${order}`;
+    structure.push(node(id, 'scene', chapter.title, parentId, order++));
+    byScene[id] = chapter.sheets.map((lines, i) => {
+      records.push(sheetRecord(`${id}-s${i}`, lines));
+      return `${id}-s${i}`;
+    });
+  };
+  description.parts.forEach((part) => {
+    const id = `p${order}`;
+    structure.push(node(id, 'part', part.title, null, order++));
+    part.chapters.forEach((chapter) => addChapter(chapter, id));
+  });
+  (description.looseChapters ?? []).forEach((chapter) => addChapter(chapter, null));
+  return { book: openBook({ title: description.title, structure, byScene }), source: memorySheets(records) };
+}
