@@ -186,6 +186,8 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     autoEject: () => autoEject(),
     markDirty: () => hooks.markDirty(),
     requestFrame: (callback) => requestAnimationFrame(callback),
+    setTimer: (callback, ms) => setTimeout(callback, ms),
+    now: () => performance.now(),
   });
   const dispatchEngineEvents = machineDispatch.dispatch;
 
@@ -300,7 +302,7 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     if (shown) dispatchEngineEvents(engine.platen(direction, half));
   });
 
-  bindMachineKeys(machineKeyHandlers({ engine, sound, dispatch: (events) => dispatchEngineEvents(events), isTypewriterShown }));
+  bindMachineKeys(machineKeyHandlers({ engine, sound, dispatch: (events, key) => dispatchEngineEvents(events, key), isTypewriterShown }));
   installTypewriterFocus(screen);
 
   window.addEventListener('resize', () => {
