@@ -448,5 +448,5 @@ try {
     await program.session.delete().catch(() => {});
     await program.driver.stop();
   }
-  removeTempFolder(temp);
+  await removeTempFolder(temp);
 }

@@ -2,7 +2,7 @@
 // the origin's private file system. The folder picker is the one thing a test cannot
 // answer: it is replaced by one that hands out a named folder of that file system.
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { GATHER_MS } from '../../ui/app/typewriter/frame-schedule';
+import { GATHER_MS } from '../../ui/app/typewriter';
 import { openPage } from '../support/browser';
 
 export interface AppPage {

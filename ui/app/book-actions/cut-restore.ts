@@ -7,7 +7,7 @@ import {
   type DeskItem,
   type OpenBook,
   type SheetRecord,
-} from '../../books/model';
+} from '../../model';
 import type { LibraryStore } from '../../storage';
 
 export interface CutRestoreContext {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { persistError } from '../../storage';
+import { hostFailure, persistError } from '../../storage';
 import { WORKSPACE_GONE_MESSAGE, storageErrorStatus, storageErrorView } from './storage-error';
 
 describe('storageErrorView', () => {
@@ -29,6 +29,18 @@ describe('storageErrorView', () => {
       status: 'No folder access. Click Choose folder\u2026 again and allow file edits.',
     },
     {
+      name: 'a host failure, with the file it names',
+      error: hostFailure('not a plain file: it is a FIFO (named pipe)', 'not-regular-file', 'Book/Рукопись/01 a.md'),
+      view: { message: 'not a plain file: it is a FIFO (named pipe)', path: 'Book/Рукопись/01 a.md', detail: '', offerFolder: false },
+      status: 'not a plain file: it is a FIFO (named pipe) Book/Рукопись/01 a.md',
+    },
+    {
+      name: "words that only look like the host's: the page decides by code",
+      error: 'a file named workspace folder not found',
+      view: { message: 'a file named workspace folder not found', path: '', detail: '', offerFolder: false },
+      status: 'a file named workspace folder not found',
+    },
+    {
       name: 'a lower-case browser error name in a text',
       error: 'write failed: notreadableerror',
       view: { message: 'write failed: notreadableerror', path: '', detail: '', offerFolder: true },
@@ -40,8 +52,8 @@ describe('storageErrorView', () => {
   });
 
   it.each([
-    ['the host, plainly', 'workspace folder not found', 'workspace folder not found'],
-    ['the host, under a storage error', persistError('Book/.clattern/order.json', 'workspace folder not found'), 'workspace folder not found'],
+    ['the host, plainly', hostFailure('workspace folder not found', 'workspace-missing', ''), 'workspace folder not found'],
+    ['the host, under a storage error', persistError('Book/.clattern/order.json', hostFailure('workspace folder not found', 'workspace-missing', 'Book')), 'workspace folder not found'],
     ['a browser whose folder was removed', new DOMException('A requested file or directory could not be found.', 'NotFoundError'), 'A requested file or directory could not be found.'],
   ])('names the workspace folder and offers another when it is gone, told by %s', (_label, error, detail) => {
     expect(storageErrorView(error, '/home/me/Books')).toEqual({ message: WORKSPACE_GONE_MESSAGE, path: '/home/me/Books', detail, offerFolder: true });

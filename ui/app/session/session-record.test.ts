@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newPaper, type Desk, type SheetOrder } from '../../books/model';
+import { newPaper, type Desk, type SheetOrder } from '../../model';
 import { entryMessage, ENTRY_MESSAGES, fileBackLiveSheet, fileEjectedSheet, sessionCrumbs, stackPlaceOf, type TypewriterSession } from './session-record';
 
 function session(overrides: Partial<TypewriterSession> = {}): TypewriterSession {

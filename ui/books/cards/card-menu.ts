@@ -2,10 +2,10 @@
 // keyboard). Only one card menu is open in the whole document: the open one is found in
 // the document itself, so that the desk's, the structure's and the Cut view's menus
 // replace each other without any of them keeping a reference.
+import { replaceViewCleanup } from '../elements';
 import { CONTEXT_SAVE_LABEL, EXPORT_FORMATS, type ExportFormat } from './export-formats';
 
 const MENU_CLASS = 'card-menu';
-const cleanups = new WeakMap<HTMLElement, () => void>();
 
 export interface CardMenuPlace {
   x: number;
@@ -17,8 +17,7 @@ export interface CardMenuPlace {
 /** Closes the open card menu, if any. */
 export function closeCardMenu(): void {
   for (const menu of document.querySelectorAll<HTMLElement>(`.${MENU_CLASS}`)) {
-    cleanups.get(menu)?.();
-    cleanups.delete(menu);
+    replaceViewCleanup(menu, null);
     menu.remove();
   }
 }
@@ -85,7 +84,7 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
   document.addEventListener('contextmenu', outside, true);
   window.addEventListener('keydown', onEscape, true);
   window.addEventListener('blur', onBlur);
-  cleanups.set(menu, () => {
+  replaceViewCleanup(menu, () => {
     document.removeEventListener('pointerdown', outside, true);
     document.removeEventListener('contextmenu', outside, true);
     window.removeEventListener('keydown', onEscape, true);

@@ -1,4 +1,4 @@
-import type { CutEntry, CutOrigin, DeskItem, LegacyNote, SheetRecord } from '../model';
+import type { CutEntry, CutOrigin, DeskItem, LegacyNote, SheetRecord } from '../../model';
 
 // Removed items as the Cut view lays them out: newest first, the sheets removed by one
 // action (same origin, same time) together as one group.

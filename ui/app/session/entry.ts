@@ -1,0 +1,93 @@
+// Entering the typewriter: a stored sheet, or the book's last place, goes into the machine,
+// the session records where it came from, and the typewriter screen shows it.
+import { applyMachineSettings, type MachineSnapshot } from '../../core';
+import { newSheetRecord, panelBookName, removeSheetFromOrder, type PlaceMode, type SheetRecord } from '../../model';
+import { countEntry, HINT_ENTRIES } from '../typewriter';
+import type { Leaving } from './leaving';
+import type { LiveSheet } from './live-sheet';
+import type { SessionContext } from './session-context';
+import { entryMessage, sessionCrumbs, stackPlaceOf, type EntryOptions, type TypewriterSession } from './session-record';
+
+export type EnterTypewriter = (sceneId: string | null, mode: PlaceMode, sheetId: string | null, options?: EntryOptions) => Promise<void>;
+
+export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveSheet): EnterTypewriter {
+  const { state, machine } = ctx;
+  const { engine } = machine;
+
+  return async (sceneId, mode, sheetId, options = {}) => {
+    const open = state.openBook;
+    const store = state.store;
+    if (!open || !store) return;
+    if (state.session && state.session.bookId !== open.book.id) state.session = null;
+    await leaving.endSession();
+    const folder = open.book.folderName;
+    const place = open.book.lastPlace;
+    let sheet: SheetRecord | null;
+    let scene = sceneId;
+    let placeMode = mode;
+    let stack = { stackId: null as string | null, before: [] as string[], after: [] as string[] };
+    let chapterPlace: TypewriterSession['chapterPlace'] = null;
+    if (sheetId) {
+      sheet = await store.loadSheet(folder, sheetId);
+      if (!sheet) return;
+      const chapterList = options.fromChapter && sceneId ? (open.order.byScene[sceneId] ?? []) : [];
+      const at = chapterList.indexOf(sheet.id);
+      if (sceneId && at >= 0) chapterPlace = { chapterId: sceneId, beforeId: chapterList[at + 1] ?? null };
+      if (sheet.stackId) {
+        await ctx.ensureStackLookup();
+        stack = stackPlaceOf(open.order, open.desk, options.deskItemId ?? null, sheet.id, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
+      }
+      open.order = removeSheetFromOrder(open.order, sheet.id);
+      await store.saveOrder(folder, open.order, false);
+      sheet.completedAt = null;
+      sheet.ejectedAt = null;
+      scene = sceneId ?? sheet.sceneId;
+      placeMode = scene ? 'scene' : 'probe';
+    } else {
+      place.sceneId = sceneId;
+      place.mode = mode;
+      sheet = place.sheetId ? await store.loadSheet(folder, place.sheetId) : null;
+      if (!sheet || (sheet.completedAt && mode === 'scene')) {
+        sheet = newSheetRecord({ cols: engine.sheet.cols, rows: engine.sheet.rows });
+        sheet.sceneId = sceneId;
+        await store.saveSheet(folder, sheet);
+      }
+    }
+    sheet.sceneId = scene;
+    const row = sheet.machine ? sheet.machine.row : place.row;
+    const col = sheet.machine ? sheet.machine.col : place.col;
+    open.book.lastPlace = { sceneId: scene, sheetId: sheet.id, row, col, mode: placeMode };
+    state.session = {
+      bookId: open.book.id,
+      mode: placeMode,
+      sceneId: scene,
+      liveSheetId: sheet.id,
+      deskItemId: options.deskItemId ?? null,
+      fromDesk: options.fromDesk ?? false,
+      fromChapter: options.fromChapter ?? false,
+      sessionStackId: stack.stackId,
+      sessionStackSheetIds: stack.before,
+      upcomingStackSheetIds: stack.after,
+      chapterPlace,
+    };
+    const base: MachineSnapshot = sheet.machine ?? engine.snapshot();
+    engine.restore({ ...base, sheet: sheet.sheet, hasPaper: true, row, col });
+    applyMachineSettings(engine, machine.settings);
+
+    ctx.showTypewriter();
+    machine.panels.hideBothPanels();
+    machine.setHintShown(countEntry(ctx.entryStorage) <= HINT_ENTRIES);
+    machine.relayoutMachine();
+    // an empty batch brings the word counter, the scale and the page-end mark to this sheet
+    machine.dispatchEngineEvents([]);
+    machine.setTexts(panelBookName(open.book), sessionCrumbs(open.structure, scene));
+    machine.refreshPanel();
+    ctx.status(entryMessage(options));
+    ctx.typewriterReady();
+    // A sheet taken from a list is filed nowhere while it is in the machine: it is saved
+    // at once, so that its record says so too.
+    if (sheetId) await live.saveLiveSheet(false);
+    await store.saveBook(open.book);
+    store.markDirty();
+  };
+}
