@@ -16,7 +16,7 @@
 // sent sets where that clock stands on the page's.
 // With --explain, folioloom's bursts are typed again with one part of its work switched off
 // at a time (the sounds, the ink, the glyph boxes, the paper's motion, the saves, every
-// frame), to show what each costs.
+// frame), to show what each costs, and so is a run at 15 keys a second.
 //
 // Run: xvfb-run -a -s '-screen 0 1600x1000x24' node scripts/bench/run.mjs scripts/bench/typing-burst.ts [--rounds=3] [--binary=<other build of folioloom>] [--explain]
 import { spawn, type ChildProcess } from 'node:child_process';
@@ -375,17 +375,30 @@ try {
     for (let round = 0; round < ROUNDS; round++) {
       await floor.fresh();
       note('textarea', await type(floor, typedText(BURST_KEYS), BURST_SPACING_MS, ''));
+      await floor.fresh();
+      note('textarea/paced', await type(floor, typedText(PACED_KEYS), PACED_SPACING_MS, ''));
       for (const [part, script] of SWITCHED_OFF) {
         await app.session.executeSync(script);
         await app.fresh();
         note(part, await type(app, typedText(BURST_KEYS), BURST_SPACING_MS, '', part !== 'every frame'));
+        if (part === 'every frame') continue;
+        await app.fresh();
+        note(`${part}/paced`, await type(app, typedText(PACED_KEYS), PACED_SPACING_MS, ''));
       }
       await app.session.executeSync('window.benchRestore?.()');
     }
     console.log(`\n${BURST_KEYS} keys ${BURST_SPACING_MS} ms apart; folioloom with one part of its work switched off (medians of ${ROUNDS}; load average now ${loadAverage()})`);
-    for (const [part, list] of results) {
+    for (const [part, list] of [...results].filter(([key]) => !key.endsWith('/paced'))) {
       console.log(
         `${(part === 'textarea' ? 'textarea (floor)' : `folioloom, ${part} off`).padEnd(36)} idle again ${s(median(list.map((m) => m.idle)))}, CPU ${s(median(list.map((m) => m.cpuMs)))} (${f1(median(list.map((m) => m.cpuMs / m.keys)))} ms per key)`,
+      );
+    }
+    console.log(`${PACED_KEYS} keys at 15 per second on an empty sheet, the same parts switched off:`);
+    for (const [part, list] of [...results].filter(([key]) => key.endsWith('/paced'))) {
+      const name = part.slice(0, -'/paced'.length);
+      const behind = list.flatMap((m) => m.behind);
+      console.log(
+        `${(name === 'textarea' ? 'textarea (floor)' : `folioloom, ${name} off`).padEnd(36)} CPU ${f1(median(list.map((m) => m.cpuMs / m.keys)))} ms per key; behind the key: median ${f1(quantile(behind, 0.5))} ms, p95 ${f1(quantile(behind, 0.95))} ms`,
       );
     }
   } else {
