@@ -16,8 +16,9 @@ package_packages=(dpkg-dev xvfb xauth webkit2gtk-driver x11-utils imagemagick)
 # poppler's pdftotext/pdffonts/pdftoppm/pdfinfo, a headless LibreOffice Writer, and pandoc
 # for the heading levels of DOCX and EPUB. The package
 # tests check the package as Debian and the desktops do (lintian, desktop-file-validate,
-# appstreamcli) and read the window's properties (xprop, xwininfo, in x11-utils).
-test_packages=(libgtest-dev "${package_packages[@]}" chromium
+# appstreamcli) and read the window's properties (xprop, xwininfo, in x11-utils). The
+# typing tests and benchmark send real X key events with xdotool.
+test_packages=(libgtest-dev "${package_packages[@]}" xdotool chromium
   epubcheck poppler-utils qpdf libreoffice-writer-nogui pandoc
   lintian desktop-file-utils appstream)
 

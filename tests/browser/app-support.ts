@@ -2,6 +2,7 @@
 // the origin's private file system. The folder picker is the one thing a test cannot
 // answer: it is replaced by one that hands out a named folder of that file system.
 import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { GATHER_MS } from '../../ui/app/typewriter';
 import { openPage } from '../support/browser';
 
 export interface AppPage {
@@ -124,8 +125,20 @@ export async function typeOnMachine(page: Page, text: string): Promise<void> {
   for (const char of text) await page.keyboard.press(char === ' ' ? 'Space' : char === '\n' ? 'Enter' : char);
 }
 
-/** The text on the sheet in the machine, as the view shows it. */
-export function machineText(page: Page): Promise<string> {
+/**
+ * Waits until the machine shows every key typed so far: keys that come close together are
+ * gathered for a moment, then shown with the next frame; the frame after that has drawn them.
+ */
+export async function machineCaughtUp(page: Page): Promise<void> {
+  await page.evaluate(
+    (gatherMs) => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(resolve)), gatherMs + 10)),
+    GATHER_MS,
+  );
+}
+
+/** The text on the sheet in the machine, as the view shows it once it has caught up with the keys. */
+export async function machineText(page: Page): Promise<string> {
+  await machineCaughtUp(page);
   return page.evaluate(() => {
     const rows = new Map<number, string[]>();
     for (const glyph of document.querySelectorAll<SVGTextElement>('.paper-glyphs .glyph')) {

@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { strikeJitter } from '../../ui/core';
 import { launchChromium } from '../support/browser';
-import { openTypewriter } from './app-support';
+import { machineCaughtUp, openTypewriter } from './app-support';
 
 const W = 1280;
 const H = 800;
@@ -50,8 +50,6 @@ const settledPaper = (p: Page) =>
     }
     return paper.style.transform;
   }).then(translation);
-/** The screen brings the scale, the counter and the motion up to date with the frame after a key. */
-const nextFrame = (p: Page) => p.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(null))));
 const showBottomPanel = async (p: Page) => {
   await p.mouse.move(W / 2, H - 10);
   await p.waitForSelector('.tw-panel--bottom.is-shown');
@@ -62,9 +60,9 @@ describe('typing', () => {
   it('puts typed characters on the paper and counts the words after a return', async () => {
     await page.keyboard.type('two words');
     await page.keyboard.press('Enter');
+    await machineCaughtUp(page);
     const glyphs = await page.$$eval('.paper-glyphs .glyph', (all) => all.map((g) => `${g.textContent}@${(g as HTMLElement).dataset.row},${(g as HTMLElement).dataset.col}`));
     expect(glyphs).toEqual(['t@6,10', 'w@6,11', 'o@6,12', 'w@6,14', 'o@6,15', 'r@6,16', 'd@6,17', 's@6,18']);
-    await nextFrame(page);
     expect(await page.textContent('.tw-words__n')).toBe('2');
     expect(await settledPaper(page)).toEqual(paperTarget(7, 10));
   });
@@ -72,11 +70,14 @@ describe('typing', () => {
   it('ejects a sheet whose carriage passes the bottom and feeds a fresh one at row 0', async () => {
     await page.keyboard.type('x');
     for (let i = 0; i < 36; i++) await page.keyboard.press('Enter');
+    await machineCaughtUp(page);
     expect(await page.$$eval('.paper-glyphs .glyph', (all) => all.length)).toBe(1);
     await page.keyboard.press('Enter');
+    await machineCaughtUp(page);
     expect(await page.$$eval('.paper-glyphs .glyph', (all) => all.length)).toBe(0);
     expect(await settledPaper(page)).toEqual(paperTarget(0, 10));
     await page.keyboard.type('y');
+    await machineCaughtUp(page);
     expect(await page.$eval('.paper-glyphs .glyph', (g) => [(g as HTMLElement).dataset.row, (g as HTMLElement).dataset.col])).toEqual(['0', '10']);
   });
 
@@ -115,6 +116,7 @@ describe('keys by print mode', () => {
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('Delete');
+    await machineCaughtUp(page);
     expect(await glyphs(page)).toEqual(after);
     await page.keyboard.press('ArrowUp');
     // Live mode moves the caret back two cells and turns the platen up one line; hard mode keeps both.
@@ -162,6 +164,7 @@ describe('panels', () => {
     await page.keyboard.press('Escape');
     expect(await page.$$eval('.tw-panel.is-shown', (all) => all.length)).toBeGreaterThan(0);
     await page.keyboard.type('a');
+    await machineCaughtUp(page);
     expect(await page.$$eval('.tw-panel.is-shown', (all) => all.length)).toBe(0);
   });
 
@@ -211,6 +214,7 @@ describe('panel actions', () => {
     await page.keyboard.type('a');
     await page.keyboard.press('Enter');
     await page.keyboard.type('b');
+    await machineCaughtUp(page);
     const rows = await page.$$eval('.paper-glyphs .glyph', (all) => all.map((g) => (g as HTMLElement).dataset.row));
     expect(rows).toEqual(['6', '7.5']);
     expect(await page.$eval('.glyph[data-row="7.5"]', (g) => (g.parentElement as HTMLElement).style.top)).toBe('232.5px');
@@ -257,21 +261,24 @@ describe('panel actions', () => {
     await page.keyboard.type('gone');
     await showBottomPanel(page);
     await page.click('[data-act="eject"]');
+    await machineCaughtUp(page);
     expect(await page.$$eval('.paper-glyphs .glyph', (all) => all.length)).toBe(0);
     await page.mouse.click(W / 2, 200);
     await page.keyboard.press('Space');
     await page.keyboard.type('z');
+    await machineCaughtUp(page);
     expect(await page.$eval('.paper-glyphs .glyph', (g) => [(g as HTMLElement).dataset.row, (g as HTMLElement).dataset.col, g.textContent])).toEqual(['0', '11', 'z']);
   });
 
   it('releases the margin from the panel and with Tab', async () => {
     for (let i = 0; i < 70; i++) await page.keyboard.press('m');
-    await nextFrame(page);
+    await machineCaughtUp(page);
     expect(await page.$eval('.bell-callout', (c) => c.textContent)).toBe('stop');
     await page.keyboard.press('Tab');
-    await nextFrame(page);
+    await machineCaughtUp(page);
     expect(await page.$eval('.field-scale__stop--r', (s) => s.classList.contains('is-released'))).toBe(true);
     await page.keyboard.type('xy');
+    await machineCaughtUp(page);
     expect(await page.$$eval('.glyph[data-col="75"], .glyph[data-col="76"]', (all) => all.map((g) => g.textContent))).toEqual(['x', 'y']);
   });
 });
@@ -310,6 +317,7 @@ describe('settings dialog', () => {
     await expect.poll(async () => (await storedSettings(page)).seed).toBe(0);
     await page.mouse.move(W / 2, 300);
     await page.keyboard.type('a');
+    await machineCaughtUp(page);
     const dx = await page.$eval('.glyph', (g) => (g as HTMLElement).dataset.dx);
     expect(dx).toBe(`${strikeJitter(0, 'a').dx.toFixed(3)}px`);
     expect(dx).not.toBe(`${strikeJitter(1947, 'a').dx.toFixed(3)}px`);
@@ -325,6 +333,7 @@ describe('settings dialog', () => {
     await page.mouse.move(W / 2, 300);
     await page.keyboard.press('Enter');
     await page.keyboard.type('q');
+    await machineCaughtUp(page);
     expect(await page.$eval('.glyph', (g) => (g as HTMLElement).dataset.col)).toBe('10');
   });
 
@@ -337,6 +346,7 @@ describe('settings dialog', () => {
     await page.mouse.move(W / 2, 300);
     await page.keyboard.press('Enter');
     await page.keyboard.type('q');
+    await machineCaughtUp(page);
     const glyph = await page.$eval('.glyph', (g) => ({ col: (g as HTMLElement).dataset.col, font: getComputedStyle(g).fontFamily }));
     expect(glyph).toEqual({ col: '15', font: '"PT Mono", ui-monospace, monospace' });
     expect(await page.evaluate(() => document.documentElement.dataset.typeface)).toBe('pt-mono');

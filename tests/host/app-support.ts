@@ -4,6 +4,7 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { processTree } from '../../scripts/bench/host-process';
+import { GATHER_MS } from '../../ui/app/typewriter';
 import { Keys, newSession, startDriver, waitFor as waitForScript, type Driver, type Session } from './webdriver';
 
 export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -134,15 +135,21 @@ const TYPEWRITER_SHOWN = "return document.body.classList.contains('typewriter-sc
 
 export const onTypewriter = (session: Session) => waitFor<boolean>(session, TYPEWRITER_SHOWN);
 
+/** The text on the sheet in the machine, as the view shows it once it has caught up with the
+ * keys: keys that come close together are gathered for a moment, then drawn with the next frame. */
 export const machineText = (session: Session) =>
-  session.executeSync<string>(`
-    const rows = new Map();
-    for (const glyph of document.querySelectorAll('.paper-glyphs .glyph')) {
-      const row = rows.get(Number(glyph.dataset.row)) ?? [];
-      row[Number(glyph.dataset.col)] = glyph.textContent;
-      rows.set(Number(glyph.dataset.row), row);
-    }
-    return [...rows.entries()].sort((a, b) => a[0] - b[0]).map(([, chars]) => Array.from(chars, (c) => c ?? ' ').join('').trim()).join('\\n');`);
+  session.executeAsync<string>(`
+    const done = arguments[arguments.length - 1];
+    const read = () => {
+      const rows = new Map();
+      for (const glyph of document.querySelectorAll('.paper-glyphs .glyph')) {
+        const row = rows.get(Number(glyph.dataset.row)) ?? [];
+        row[Number(glyph.dataset.col)] = glyph.textContent;
+        rows.set(Number(glyph.dataset.row), row);
+      }
+      return [...rows.entries()].sort((a, b) => a[0] - b[0]).map(([, chars]) => Array.from(chars, (c) => c ?? ' ').join('').trim()).join('\\n');
+    };
+    setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => done(read()))), ${GATHER_MS + 10});`);
 
 export async function press(session: Session, key: string, times = 1): Promise<void> {
   const actions = [];

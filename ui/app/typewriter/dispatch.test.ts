@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { TypewriterEngine, type EngineEvent } from '../../core';
-import type { MachineView } from '../../machine';
-import { countWords, createDispatch, type DispatchTargets } from './dispatch';
+import { TypewriterEngine, type EngineEvent, type PrintMode, type Strike } from '../../core';
+import { chromeStateFor, type MachineView } from '../../machine';
+import { countWords, createDispatch, type DispatchTargets, type KeyOrigin } from './dispatch';
+import { machineKeyHandlers, type KeyBindingTargets } from './key-binding';
 
 describe('countWords', () => {
   it.each([
@@ -15,6 +16,144 @@ describe('countWords', () => {
     { text: 'pun—ctuation, counts… as one', words: 4 },
   ])('counts $words in $text', ({ text, words }) => {
     expect(countWords(text)).toBe(words);
+  });
+});
+
+// ---- a burst against the same keys typed slowly ----
+
+type Key = { key: string; time: number };
+
+/** The keys of a writer's page: the bell, the right margin and its release, backspaces, returns past the bottom and the next sheet. */
+function hardModeKeys(): string[] {
+  return [...'Dear Sir,', 'Enter', ...'m'.repeat(70), 'Backspace', 'Backspace', 'x', 'Tab', ...'abcdefghi', 'Enter', ...'no more', 'Enter', 'Enter', 'Enter', 'Enter', ...'next sheet'];
+}
+
+/** Live mode's editing keys too: insertion that shifts the line, Delete, the caret and the platen. */
+function liveModeKeys(): string[] {
+  return [...'abcdef', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', ...'XY', 'Delete', 'Backspace', 'ArrowUp', ...'up', 'ArrowDown', 'ArrowDown', ...'down', 'Enter', ...'m'.repeat(68)];
+}
+
+/** A writer's rhythm: quick runs, pauses between words. */
+function timed(keys: string[]): Key[] {
+  const gaps = [35, 90, 12, 160, 600, 48];
+  let time = 1000;
+  return keys.map((key, i) => ({ key, time: (time += gaps[i % gaps.length]!) }));
+}
+
+/** The machine behind the real dispatch and key map, with a view and sound that only take notes. */
+function machine(mode: PrintMode) {
+  const engine = new TypewriterEngine();
+  engine.printMode = mode;
+  engine.setPageRows(12);
+  let now = 0;
+  let frames: (() => void)[] = [];
+  let timers: { at: number; run: () => void }[] = [];
+  const engineEvents: EngineEvent[] = [];
+  const ejected: unknown[] = [];
+  const sounds: string[] = [];
+  let drawn: string[] = [];
+  const glyph = (row: number, col: number, strike: Strike) => `${strike.char}@${row},${col}:${strike.weight}`;
+  const view = {
+    addStrike: (row: number, col: number, strike: Strike) => drawn.push(glyph(row, col, strike)),
+    rebuild: (shown: TypewriterEngine) => {
+      drawn = shown.hasPaper ? shown.sheet.entries().flatMap((cell) => cell.strikes.map((s) => glyph(cell.row, cell.col, s))) : [];
+    },
+    applyTransform: () => undefined,
+    carriageReturn: async () => undefined,
+    endMarkToggle: () => undefined,
+    layoutChrome: () => undefined,
+  };
+  const sound = new Proxy({}, { get: (_, name) => () => sounds.push(String(name)) }) as DispatchTargets['sound'] & KeyBindingTargets['sound'];
+  const d = createDispatch({
+    engine,
+    view: view as unknown as DispatchTargets['view'],
+    sound,
+    hidePanels: () => undefined,
+    setWordCount: () => undefined,
+    isTypewriterShown: () => true,
+    // as the session does: the sheet out and filed, a fresh one in at once
+    autoEject: () => {
+      if (!engine.hasPaper || !engine.pastBottom()) return;
+      const out = engine.ejectPaper()!;
+      ejected.push(out.sheet.toJSON());
+      dispatch(out.events);
+      dispatch(engine.insertPaper());
+    },
+    markDirty: () => undefined,
+    requestFrame: (callback) => frames.push(callback),
+    setTimer: (callback, ms) => timers.push({ at: now + ms, run: callback }),
+    now: () => now,
+  });
+  const dispatch = (events: readonly EngineEvent[], key?: KeyOrigin): void => {
+    engineEvents.push(...events);
+    d.dispatch(events, key);
+  };
+  const handlers = machineKeyHandlers({ engine, sound, dispatch, isTypewriterShown: () => true });
+  const press = ({ key, time }: Key): void => {
+    now = Math.max(now, time);
+    const event = { key, timeStamp: time } as KeyboardEvent;
+    if (key === 'Enter') handlers.onEnter(event);
+    else if (key === 'Backspace') handlers.onBackspace(event);
+    else if (key === 'Delete') handlers.onDelete!(event);
+    else if (key === 'Tab') handlers.onMarginRelease!(event);
+    else if (key.startsWith('Arrow')) handlers[`on${key}` as 'onArrowLeft']!(event);
+    else handlers.onPrintable(key, event);
+  };
+  /** Lets the page run: the timers that came due, then the frames asked for, until nothing is waiting. */
+  const settle = (): void => {
+    while (frames.length > 0 || timers.length > 0) {
+      now = Math.max(now, ...timers.map((t) => t.at));
+      const due = timers;
+      timers = [];
+      for (const timer of due) timer.run();
+      const running = frames;
+      frames = [];
+      for (const frame of running) frame();
+    }
+  };
+  return { engine, press, settle, engineEvents, ejected, sounds, drawn: () => drawn };
+}
+
+describe('a burst of keys', () => {
+  it.each<{ mode: PrintMode; keys: string[] }>([
+    { mode: 'hard', keys: hardModeKeys() },
+    { mode: 'live', keys: liveModeKeys() },
+  ])('in $mode mode leaves the same sheet, events and record as the same keys typed slowly', ({ mode, keys }) => {
+    const typed = timed(keys);
+    const slowly = machine(mode);
+    for (const key of typed) {
+      slowly.press(key);
+      slowly.settle();
+    }
+    // the same keys, held up on their way and handled one after another before any frame
+    const burst = machine(mode);
+    for (const key of typed) burst.press(key);
+    // a save now reads the engine: it already holds every key, before the picture has caught up
+    expect(burst.engine.snapshot()).toEqual(slowly.engine.snapshot());
+    burst.settle();
+
+    expect(burst.engineEvents).toEqual(slowly.engineEvents);
+    expect(burst.ejected).toEqual(slowly.ejected);
+    expect(burst.engine.snapshot()).toEqual(slowly.engine.snapshot());
+    expect(chromeStateFor(burst.engine)).toEqual(chromeStateFor(slowly.engine));
+    expect(burst.drawn().sort()).toEqual(slowly.drawn().sort());
+    const onSheet = burst.engine.sheet.entries().flatMap((cell) => cell.strikes.map((s) => `${s.char}@${cell.row},${cell.col}:${s.weight}`));
+    expect(burst.drawn().sort()).toEqual(onSheet.sort());
+    // the burst is heard as fewer noises, but every kind of them is heard: the bell too
+    expect(new Set(burst.sounds)).toEqual(new Set(slowly.sounds));
+    expect(burst.sounds.length).toBeLessThan(slowly.sounds.length);
+  });
+
+  it('rings the bell and stops at the margin as typed slowly', () => {
+    const typed = timed([...'m'.repeat(70)]);
+    const burst = machine('hard');
+    for (const key of typed) burst.press(key);
+    burst.settle();
+    const kinds = burst.engineEvents.map((e) => e.type);
+    expect(kinds.filter((k) => k === 'bell')).toHaveLength(1);
+    expect(kinds.indexOf('bell')).toBe(kinds.lastIndexOf('escaped', kinds.indexOf('bell')) + 1);
+    expect(kinds.filter((k) => k === 'locked')).toHaveLength(70 - 65);
+    expect(chromeStateFor(burst.engine)).toMatchObject({ callout: 'stop', rightStopStruck: true, holderStruck: true });
   });
 });
 
@@ -50,6 +189,11 @@ describe('one batch of engine events', () => {
       autoEject: () => void ejects++,
       markDirty: () => void dirty++,
       requestFrame: (callback) => void frames.push(callback),
+      // batches without a key's time stamp are never held back for others
+      setTimer: () => {
+        throw new Error('no key to gather');
+      },
+      now: () => 0,
     });
     return {
       engine,
@@ -64,25 +208,28 @@ describe('one batch of engine events', () => {
     };
   }
 
-  it('inks every key at once and moves the carriage, counts the words and marks the save due once for the next frame', () => {
+  it('marks the save due at once, and inks every key, moves the carriage and counts the words once with the next frame', () => {
     const r = rig();
     for (const press of [() => r.engine.strike('a'), () => r.engine.strike('b'), () => r.engine.space(), () => r.engine.strike('c')]) r.dispatch(press() as EngineEvent[]);
-    expect(r.asked.filter((step) => step.startsWith('ink'))).toEqual(['ink a', 'ink b', 'ink c']);
-    expect(r.asked.some((step) => step === 'step' || step === 'chrome')).toBe(false);
+    expect(r.asked).toEqual([]);
     expect(r.framesWaiting()).toBe(1);
     expect(r.dirty()).toBe(4);
     r.frame();
-    expect(r.asked.filter((step) => !step.startsWith('ink') && !step.startsWith('sound'))).toEqual(['step', 'end mark', 'chrome']);
+    expect(r.asked.filter((step) => step.startsWith('ink'))).toEqual(['ink a', 'ink b', 'ink c']);
+    // four steps in one frame: the paper is behind the keys and goes straight to its place
+    expect(r.asked.filter((step) => !step.startsWith('ink') && !step.startsWith('sound'))).toEqual(['place', 'end mark', 'chrome']);
     expect(r.counted).toEqual([2]);
   });
 
-  it('starts only the newest motion asked for before the frame', () => {
+  it('moves the paper with motion for one move a frame, and without motion for several', () => {
     const r = rig();
     r.dispatch(r.engine.strike('a') as EngineEvent[]);
     r.dispatch(r.engine.carriageReturn() as EngineEvent[]);
     r.dispatch(r.engine.platen(1) as EngineEvent[]);
     r.frame();
-    expect(r.asked.filter((step) => ['step', 'line move', 'return'].includes(step))).toEqual(['line move']);
+    r.dispatch(r.engine.platen(1) as EngineEvent[]);
+    r.frame();
+    expect(r.asked.filter((step) => ['place', 'step', 'line move', 'return'].includes(step))).toEqual(['place', 'line move']);
   });
 
   it('drops a motion not yet started when the sheet is drawn again', () => {

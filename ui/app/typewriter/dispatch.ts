@@ -1,17 +1,18 @@
-// One batch of engine events becomes sound, drawing and bookkeeping, in the order the
-// engine reported them. Sound and ink go out at once; the rest of the picture (the
-// carriage motion, the scale and stops, the page-end mark, the word counter) is brought
-// up to date once, with the next animation frame, from the engine as it then stands. The
-// newest motion asked for wins, as it would have cancelled the ones before it anyway. A
-// key press then costs little more than its glyph, and keys faster than the frames start
-// one motion per frame instead of one per key.
+// One batch of engine events becomes sound, drawing and bookkeeping. The bookkeeping (the
+// store marked dirty, the automatic eject at the bottom of the sheet, the panels hidden by
+// typing) happens at once, in the engine's order, so that the next key already meets the
+// machine and the focus it would meet typed slowly. The picture (ink, the carriage motion, the scale and stops, the page-end mark,
+// the word counter) and the sounds are brought up to date once per frame, from the engine
+// as it then stands, for every batch that came in since the frame before.
 import { sheetText, type EngineEvent, type SoundEngine, type TypewriterEngine } from '../../core';
 import type { MachineView } from '../../machine';
+import { framePicture, type CarriageMotion, type DispatchedBatch, type KeySound, type SoundCall } from './frame-batch';
+import { createFrameSchedule } from './frame-schedule';
 
 export interface DispatchTargets {
   engine: TypewriterEngine;
   view: MachineView;
-  sound: Pick<SoundEngine, 'playStrike' | 'playNoPaper' | 'playBackspace' | 'playLocked' | 'playBell' | 'playPlaten' | 'playReturn' | 'playEject'>;
+  sound: Pick<SoundEngine, 'playStrike' | 'playNoPaper' | 'playSpace' | 'playBackspace' | 'playLocked' | 'playBell' | 'playPlaten' | 'playReturn' | 'playEject'>;
   /** Typing hides the panels. */
   hidePanels(): void;
   setWordCount(words: number): void;
@@ -22,15 +23,44 @@ export interface DispatchTargets {
   markDirty(): void;
   /** Runs a callback before the next frame is drawn. */
   requestFrame(callback: () => void): void;
+  setTimer(callback: () => void, ms: number): void;
+  /** The page's clock, the one key time stamps are given in. */
+  now(): number;
 }
 
-/** The paper motions of the machine view, by what asked for them. */
-type CarriageMotion = 'step' | 'lineMove' | 'return';
+/** The key behind a batch: its own noise, and its time stamp, by which keys close together are gathered. */
+export interface KeyOrigin {
+  sound?: KeySound;
+  time?: number;
+}
 
 function startMotion(view: MachineView, engine: TypewriterEngine, motion: CarriageMotion): void {
   if (motion === 'step') view.applyTransform(engine, true);
   else if (motion === 'lineMove') view.applyTransform(engine, false, true);
   else void view.carriageReturn(engine);
+}
+
+function playSound(sound: DispatchTargets['sound'], call: SoundCall): void {
+  switch (call.kind) {
+    case 'strike':
+      return sound.playStrike(call.char);
+    case 'noPaper':
+      return sound.playNoPaper();
+    case 'space':
+      return sound.playSpace();
+    case 'backspace':
+      return sound.playBackspace();
+    case 'locked':
+      return sound.playLocked();
+    case 'bell':
+      return sound.playBell();
+    case 'platen':
+      return sound.playPlaten(call.direction, call.half);
+    case 'return':
+      return sound.playReturn();
+    case 'eject':
+      return sound.playEject();
+  }
 }
 
 /** What `\s` matches in a regular expression, by UTF-16 code unit. */
@@ -65,106 +95,51 @@ export function countWords(text: string): number {
 }
 
 export interface Dispatch {
-  /** Sound, drawing and bookkeeping for one batch of engine events. */
-  dispatch(events: readonly EngineEvent[]): void;
-  /** Redraws the sheet and places the paper without motion, dropping any motion not yet started. */
+  /** Bookkeeping for one batch of engine events now, its sound and picture with the next frame. */
+  dispatch(events: readonly EngineEvent[], key?: KeyOrigin): void;
+  /** Redraws the sheet and places the paper without motion at once, with the sounds still due. */
   redraw(): void;
 }
 
 export function createDispatch(targets: DispatchTargets): Dispatch {
   const { engine, view, sound } = targets;
-  let pendingMotion: CarriageMotion | null = null;
-  let frameRequested = false;
-  const updatePicture = (): void => {
-    frameRequested = false;
-    const motion = pendingMotion;
-    pendingMotion = null;
-    if (motion !== null) startMotion(view, engine, motion);
+  let waiting: DispatchedBatch[] = [];
+  let redrawAsked = false;
+
+  const present = (gathered: boolean): void => {
+    const batches = waiting;
+    waiting = [];
+    const picture = framePicture(batches);
+    for (const call of picture.sounds) playSound(sound, call);
+    const rebuild = picture.rebuild || redrawAsked;
+    if (rebuild) view.rebuild(engine);
+    else for (const struck of picture.strikes) view.addStrike(struck.row, struck.col, struck.strike);
+    // Behind the keys the paper goes straight to where the carriage stands: a motion would
+    // have the painter redraw the moving sheet at every frame instead of taking the keys.
+    if (picture.motion !== null && !redrawAsked) {
+      if (gathered || picture.moves > 1) view.applyTransform(engine, false);
+      else startMotion(view, engine, picture.motion);
+    }
+    redrawAsked = false;
     view.endMarkToggle(engine.isLoose());
     view.layoutChrome(engine);
     targets.setWordCount(countWords(sheetText(engine.sheet)));
   };
-  const requestPicture = (): void => {
-    if (frameRequested) return;
-    frameRequested = true;
-    targets.requestFrame(updatePicture);
-  };
-  const move = (motion: CarriageMotion): void => {
-    pendingMotion = motion;
-    requestPicture();
-  };
-  // A redraw places the paper without motion, which cancels whatever motion was asked for.
-  const redraw = (): void => {
-    pendingMotion = null;
-    view.rebuild(engine);
-  };
-  const dispatch = (events: readonly EngineEvent[]): void => {
-    const hasReturn = events.some((event) => event.type === 'returned');
-    let redrawPending = false;
-    for (const event of events) {
-      switch (event.type) {
-        case 'struck':
-          if (event.noPaper) {
-            sound.playNoPaper();
-            break;
-          }
-          sound.playStrike(event.strike.char);
-          targets.hidePanels();
-          if (redrawPending) {
-            redraw();
-            redrawPending = false;
-          } else {
-            view.addStrike(event.row, event.col, event.strike);
-          }
-          break;
-        case 'escaped':
-          move('step');
-          break;
-        case 'erased':
-        case 'rowShifted':
-          redrawPending = true;
-          break;
-        case 'backspaced':
-          sound.playBackspace();
-          move('step');
-          break;
-        case 'locked':
-          sound.playLocked();
-          if (engine.pastBottom()) targets.autoEject();
-          break;
-        case 'bell':
-          sound.playBell();
-          view.setBellLit(true);
-          break;
-        case 'platen':
-          sound.playPlaten(event.direction, event.half);
-          move('lineMove');
-          break;
-        case 'lineFeed':
-          if (!hasReturn) move('lineMove');
-          break;
-        case 'returned':
-          sound.playReturn();
-          view.setBellLit(false);
-          move('return');
-          break;
-        case 'paperInserted':
-          redraw();
-          break;
-        case 'paperEjected':
-          sound.playEject();
-          redraw();
-          break;
-        case 'marginReleased':
-        case 'shift':
-          break;
-      }
-    }
-    if (redrawPending) redraw();
-    requestPicture();
+  const schedule = createFrameSchedule({ requestFrame: targets.requestFrame, setTimer: targets.setTimer, now: targets.now }, present);
+
+  const dispatch = (events: readonly EngineEvent[], key: KeyOrigin = {}): void => {
+    waiting.push({ events, keySound: key.sound });
+    schedule.request(key.time);
+    // at once: a key typed next goes to the machine, not to a control of a panel still shown
+    if (events.some((event) => event.type === 'struck' && !event.noPaper)) targets.hidePanels();
     targets.markDirty();
+    for (const event of events) if (event.type === 'locked' && engine.pastBottom()) targets.autoEject();
     const feedsForward = events.some((event) => event.type === 'lineFeed' || (event.type === 'platen' && event.direction === 1));
     if (feedsForward && targets.isTypewriterShown()) targets.autoEject();
+  };
+  const redraw = (): void => {
+    redrawAsked = true;
+    schedule.presentNow();
   };
   return { dispatch, redraw };
 }

@@ -1,11 +1,12 @@
 // The keyboard map of the machine: which engine operation each routed key calls, and
 // the few extra sounds that belong to keys rather than to engine events.
 import type { EngineEvent, MachineKeyHandlers, SoundEngine, TypewriterEngine } from '../../core';
+import type { KeyOrigin } from './dispatch';
 
 export interface KeyBindingTargets {
   engine: TypewriterEngine;
-  sound: Pick<SoundEngine, 'playSpace' | 'playBackspace' | 'playShift'>;
-  dispatch(events: readonly EngineEvent[]): void;
+  sound: Pick<SoundEngine, 'playShift'>;
+  dispatch(events: readonly EngineEvent[], key: KeyOrigin): void;
   isTypewriterShown(): boolean;
 }
 
@@ -18,45 +19,39 @@ export function machineKeyHandlers(t: KeyBindingTargets): MachineKeyHandlers {
       if (!t.isTypewriterShown()) return;
       if (char === ' ') {
         const events = engine.space();
-        t.dispatch(events);
-        if (!events.some((e) => e.type === 'locked')) sound.playSpace();
+        t.dispatch(events, { sound: events.some((e) => e.type === 'locked') ? undefined : 'space', time: event.timeStamp });
         return;
       }
-      t.dispatch(engine.strike(char, event.timeStamp));
+      t.dispatch(engine.strike(char, event.timeStamp), { time: event.timeStamp });
     },
-    onEnter: () => {
-      if (t.isTypewriterShown()) t.dispatch(engine.carriageReturn());
+    onEnter: (event) => {
+      if (t.isTypewriterShown()) t.dispatch(engine.carriageReturn(), { time: event.timeStamp });
     },
-    onBackspace: () => {
-      if (t.isTypewriterShown()) t.dispatch(engine.backspace());
+    onBackspace: (event) => {
+      if (t.isTypewriterShown()) t.dispatch(engine.backspace(), { time: event.timeStamp });
     },
-    onDelete: () => {
+    onDelete: (event) => {
       if (!live()) return;
       const events = engine.deleteForward();
-      t.dispatch(events);
-      if (events.length > 0) sound.playBackspace();
+      t.dispatch(events, { sound: events.length > 0 ? 'backspace' : undefined, time: event.timeStamp });
     },
-    onArrowLeft: () => {
-      if (!live()) return;
-      t.dispatch(engine.moveCaret(-1));
-      sound.playBackspace();
+    onArrowLeft: (event) => {
+      if (live()) t.dispatch(engine.moveCaret(-1), { sound: 'backspace', time: event.timeStamp });
     },
-    onArrowRight: () => {
-      if (!live()) return;
-      t.dispatch(engine.moveCaret(1));
-      sound.playSpace();
+    onArrowRight: (event) => {
+      if (live()) t.dispatch(engine.moveCaret(1), { sound: 'space', time: event.timeStamp });
     },
-    onArrowUp: () => {
-      if (live()) t.dispatch(engine.platen(-1));
+    onArrowUp: (event) => {
+      if (live()) t.dispatch(engine.platen(-1), { time: event.timeStamp });
     },
-    onArrowDown: () => {
-      if (live()) t.dispatch(engine.platen(1));
+    onArrowDown: (event) => {
+      if (live()) t.dispatch(engine.platen(1), { time: event.timeStamp });
     },
     onShift: (down) => {
       if (t.isTypewriterShown()) sound.playShift(down);
     },
-    onMarginRelease: () => {
-      if (t.isTypewriterShown()) t.dispatch(engine.releaseMargin());
+    onMarginRelease: (event) => {
+      if (t.isTypewriterShown()) t.dispatch(engine.releaseMargin(), { time: event.timeStamp });
     },
   };
 }

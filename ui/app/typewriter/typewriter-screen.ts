@@ -196,6 +196,8 @@ export async function createTypewriterScreen(container: HTMLElement): Promise<Ty
     autoEject: () => autoEject(),
     markDirty: () => hooks().markDirty(),
     requestFrame: (callback) => requestAnimationFrame(callback),
+    setTimer: (callback, ms) => setTimeout(callback, ms),
+    now: () => performance.now(),
   });
   const dispatchEngineEvents = machineDispatch.dispatch;
 
@@ -310,7 +312,7 @@ export async function createTypewriterScreen(container: HTMLElement): Promise<Ty
     if (shown) dispatchEngineEvents(engine.platen(direction, half));
   });
 
-  bindMachineKeys(machineKeyHandlers({ engine, sound, dispatch: (events) => dispatchEngineEvents(events), isTypewriterShown }));
+  bindMachineKeys(machineKeyHandlers({ engine, sound, dispatch: (events, key) => dispatchEngineEvents(events, key), isTypewriterShown }));
   installTypewriterFocus(screen);
 
   window.addEventListener('resize', () => {
