@@ -1,4 +1,4 @@
-import { emptyDesk, type BookRecord, type CutEntry, type Desk, type Journal, type SheetOrder, type StructureNode } from '../books/model';
+import { compareCutEntries, emptyDesk, type BookRecord, type CutEntry, type Desk, type Journal, type SheetOrder, type StructureNode } from '../books/model';
 import type { StorageBackend } from './backend';
 import { moveToTrash, trackedWrite } from './housekeeping';
 import { encodeRecord } from './json-encoding';
@@ -118,5 +118,5 @@ export async function readCutEntries(files: BookFiles, folder: string): Promise<
       await setAside(files, folder, path, damage as PersistError, 'it is no longer listed among the removed items');
     }
   }
-  return entries.sort((a, b) => b.cutAt - a.cutAt);
+  return entries.sort(compareCutEntries);
 }

@@ -315,6 +315,7 @@ export const cutEntryShape: Shape<CutEntry> = (value, where) => {
   required(entry, 'kind', where, nameText);
   required(entry, 'cutAt', where, anyNumber);
   optional(entry, 'origin', where, nameText);
+  optional(entry, 'position', where, anyNumber);
   required(entry, 'payload', where, (v, w) => {
     if (entry.kind === 'sheet') return sheetRecordShape(v, w);
     if (entry.kind === 'sticker') return deskItemShape(v, w);

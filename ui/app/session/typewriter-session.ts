@@ -5,12 +5,9 @@
 import { sheetText, type EngineEvent, type MachineSnapshot } from '../../core';
 import { applyMachineSettings } from '../../core';
 import {
-  isSheetOrdered,
-  moveSheetsToChapter,
   newId,
   newSheetRecord,
   panelBookName,
-  removeSheetFromOrder,
   type PlaceMode,
   type SheetRecord,
 } from '../../books/model';
@@ -18,12 +15,15 @@ import type { ControllerState } from '../controller/state';
 import type { TypewriterScreen } from '../typewriter/typewriter-screen';
 import { countEntry, HINT_ENTRIES } from '../typewriter/typewriter-screen';
 import {
+  carriageOnEntry,
   ejectedSceneId,
   entryMessage,
   fileBackLiveSheet,
   fileEjectedSheet,
-  isOnDesk,
+  isRemovedSheet,
+  placeInOrder,
   sessionCrumbs,
+  sessionHome,
   stackPlaceOf,
   type EntryOptions,
   type Filed,
@@ -96,7 +96,8 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     if (!found || ejecting) return;
     await fileUnfiled();
     // the engine still holds the session's sheet: nothing else goes into the machine meanwhile
-    const filed = fileBackLiveSheet(found.open.order, found.open.desk, found.session, hasText(sheetText(engine.sheet)));
+    const removed = isRemovedSheet(state.cutList, found.session.liveSheetId);
+    const filed = fileBackLiveSheet(found.open.order, found.open.desk, found.session, !removed && hasText(sheetText(engine.sheet)));
     if (filed.orderChanged || filed.deskChanged) {
       await applyFiled(filed);
       found.store.markDirty();
@@ -115,19 +116,14 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     let scene = sceneId;
     let placeMode = mode;
     let stack = { stackId: null as string | null, before: [] as string[], after: [] as string[] };
-    let chapterPlace: TypewriterSession['chapterPlace'] = null;
     if (sheetId) {
       sheet = await store.loadSheet(folder, sheetId);
       if (!sheet) return;
-      const chapterList = options.fromChapter && sceneId ? (open.order.byScene[sceneId] ?? []) : [];
-      const at = chapterList.indexOf(sheet.id);
-      if (sceneId && at >= 0) chapterPlace = { chapterId: sceneId, beforeId: chapterList[at + 1] ?? null };
       if (sheet.stackId) {
         await ctx.ensureStackLookup();
         stack = stackPlaceOf(open.order, open.desk, options.deskItemId ?? null, sheet.id, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
       }
-      removeSheetFromOrder(open.order, sheet.id);
-      await store.saveOrder(folder, open.order, false);
+      // the sheet stays where it is filed while it is in the machine: it leaves its place only when the writer moves it
       sheet.completedAt = null;
       sheet.ejectedAt = null;
       scene = sceneId ?? sheet.sceneId;
@@ -135,7 +131,9 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     } else {
       place.sceneId = sceneId;
       place.mode = mode;
-      sheet = place.sheetId ? await store.loadSheet(folder, place.sheetId) : null;
+      // a sheet moved to Cut since is not taken up again: a sheet is in one place at a time
+      const lastId = place.sheetId && !isRemovedSheet(state.cutList, place.sheetId) ? place.sheetId : null;
+      sheet = lastId ? await store.loadSheet(folder, lastId) : null;
       if (!sheet || (sheet.completedAt && mode === 'scene')) {
         sheet = newSheetRecord({ cols: engine.sheet.cols, rows: engine.sheet.rows });
         sheet.sceneId = sceneId;
@@ -143,8 +141,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
       }
     }
     sheet.sceneId = scene;
-    const row = sheet.machine ? sheet.machine.row : place.row;
-    const col = sheet.machine ? sheet.machine.col : place.col;
+    const { row, col } = carriageOnEntry(sheet, place, { leftMargin: Math.round(machine.settings.leftMargin), lineSpacing: sheet.machine?.lineSpacing ?? engine.lineSpacing });
     open.book.lastPlace = { sceneId: scene, sheetId: sheet.id, row, col, mode: placeMode };
     state.session = {
       bookId: open.book.id,
@@ -157,7 +154,8 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
       sessionStackId: stack.stackId,
       sessionStackSheetIds: stack.before,
       upcomingStackSheetIds: stack.after,
-      chapterPlace,
+      home: sessionHome(open.order, open.structure, options, sheet.id, scene),
+      lastFiledId: null,
     };
     const base: MachineSnapshot = sheet.machine ?? engine.snapshot();
     engine.restore({ ...base, sheet: sheet.sheet, hasPaper: true, row, col });
@@ -171,7 +169,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     dispatch([]);
     machine.setTexts(panelBookName(open.book), sessionCrumbs(open.structure, scene));
     machine.refreshPanel();
-    ctx.status(entryMessage(options));
+    ctx.status(entryMessage(state.session.home));
     ctx.typewriterReady();
     // A sheet taken from a list is filed nowhere while it is in the machine: it is saved
     // at once, so that its record says so too.
@@ -220,25 +218,26 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     const { open, store, session, folder } = found;
     try {
       await saveLiveSheet(false);
-      if (session.fromDesk) {
+      const home = session.home;
+      if (home.kind === 'desk') {
         await store.saveDesk(folder, open.desk, false);
         state.space = 'material';
-      } else if (session.fromChapter) {
-        const back = session.chapterPlace;
-        if (back && !isSheetOrdered(open.order, session.liveSheetId) && !isOnDesk(open.desk, session.liveSheetId)) {
-          open.order = moveSheetsToChapter(open.order, [session.liveSheetId], back.chapterId, back.beforeId);
+      } else if (home.kind === 'chapter') {
+        // a written page set aside shows in its chapter; a blank one stays the machine's own
+        const filed = fileBackLiveSheet(open.order, open.desk, session, hasText(sheetText(engine.sheet)));
+        if (filed.orderChanged) {
+          open.order = filed.order;
           await store.saveOrder(folder, open.order, false);
         }
         state.space = 'structure';
-        if (session.sceneId) {
-          const partId = open.structure.find((node) => node.id === session.sceneId)?.parentId ?? null;
-          state.focus = { partId, chapterId: session.sceneId };
-          state.expanded.add(session.sceneId);
-          if (partId) state.expanded.add(partId);
-        }
+        const partId = open.structure.find((node) => node.id === home.chapterId)?.parentId ?? null;
+        state.focus = { partId, chapterId: home.chapterId };
+        state.expanded.add(home.chapterId);
+        if (partId) state.expanded.add(partId);
       } else {
-        if (!isSheetOrdered(open.order, session.liveSheetId)) {
-          open.order.unsorted.push(session.liveSheetId);
+        const filed = placeInOrder(open.order, session, session.liveSheetId);
+        if (filed.orderChanged) {
+          open.order = filed.order;
           await store.saveOrder(folder, open.order, false);
         }
         state.space = 'manuscript';
@@ -294,6 +293,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
     await store.saveSheet(folder, record);
     state.stackLookup.set(record.id, record.stackId ?? null);
     const filed = fileEjectedSheet(open.order, open.desk, session, record.id);
+    session.lastFiledId = record.id;
     await applyFiled({ ...filed, orderChanged: true });
   };
 
@@ -358,8 +358,6 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
         const next = await store.loadSheet(folder, nextId);
         if (!next) break;
         session.upcomingStackSheetIds = session.upcomingStackSheetIds.slice(1);
-        removeSheetFromOrder(open.order, nextId);
-        await store.saveOrder(folder, open.order, false);
         await store.saveSheet(folder, { ...next, completedAt: null, ejectedAt: null });
         session.liveSheetId = nextId;
         open.book.lastPlace.sheetId = nextId;
