@@ -181,6 +181,7 @@ describe('places where the writer types text', () => {
     ['the print-mode toggle', '#print-mode'],
     ['inside the print-mode toggle', '#print-mode-label'],
     ['inside an editable note', '#note-paragraph'],
+    ['a message box shown over the screen', '#message-ok'],
   ])('keys on %s keep their default', async (_name, selector) => {
     for (const key of ['a', 'Enter', 'Tab', 'Backspace', ' ']) {
       expect(await dispatchKey(selector, { key })).toBe(false);

@@ -17,7 +17,9 @@ export interface MachineKeyHandlers {
   onPrintable: (char: string, event: KeyboardEvent) => void;
 }
 
-const EXCLUDED_CONTEXT = 'input, textarea, select, dialog, [data-act="print-mode"], [contenteditable="true"]';
+// A box shown over the screen (a message, a dialog of the page's own) takes its keys like a
+// dialog element does: the Enter that closes it must not also reach the paper.
+const EXCLUDED_CONTEXT = 'input, textarea, select, dialog, [aria-modal="true"], [data-act="print-mode"], [contenteditable="true"]';
 const PLATEN_KNOB = '.platen-knob';
 
 function targetElement(event: Event): Element | null {

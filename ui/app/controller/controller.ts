@@ -2,7 +2,7 @@
 // workspace, keeps the navigation state, switches between the setup, library, book and
 // typewriter screens, saves the open book when the writer leaves it, and reports every
 // storage failure in one overlay.
-import { browserLocalStorage } from '../../core';
+import { browserLocalStorage, installInputOrder } from '../../core';
 import { buildStackLookup } from '../book-actions';
 import { renderBookScreen } from '../../books/book-screen';
 import { commitPendingStructureTitles } from '../../books/structure';
@@ -81,6 +81,8 @@ function isEditableTarget(target: EventTarget | null): boolean {
 }
 
 export async function startApplication(doc: Document = document): Promise<Controller> {
+  // Before any other key listener: keys a click overtook go where they were typed.
+  const inputOrder = installInputOrder(window);
   // The host may ask before the program has finished starting: until a store is open
   // there is nothing to save, and the answer is yes at once. A handler the page already
   // has (a test harness standing in for the document's save) is left in place.
@@ -684,6 +686,7 @@ export async function startApplication(doc: Document = document): Promise<Contro
     ensureStackLookup,
     status,
     showStorageError: reportFailure,
+    settleInput: () => inputOrder.settle(),
   });
   session = flows;
   const libraryCallbacks = createLibraryCallbacks(controller, () => libraryListing);

@@ -43,6 +43,8 @@ export interface SessionContext {
   ensureStackLookup(): Promise<void>;
   status(text: string): void;
   showStorageError(error: unknown): void;
+  /** Applies keys the page has taken but not yet applied, so that the sheet holds all that was typed. */
+  settleInput?(): void;
 }
 
 export interface SessionFlows {
@@ -179,6 +181,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   };
 
   const saveLiveSheet = async (mirror = true, automatic = false): Promise<void> => {
+    ctx.settleInput?.();
     // an eject that runs now files its sheet first; the sheet in the machine is the next one
     if (ejectRun) await ejectRun;
     const found = current();
@@ -213,6 +216,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
   };
 
   const leaveTypewriter = async (): Promise<void> => {
+    ctx.settleInput?.();
     const found = current();
     if (!found) return;
     const { open, store, session, folder } = found;
@@ -318,6 +322,7 @@ export function createSessionFlows(ctx: SessionContext): SessionFlows {
 
   const ejectAndFile = async (options: { fresh?: boolean }): Promise<void> => {
     if (ejecting) return;
+    ctx.settleInput?.();
     const ejected = engine.ejectPaper();
     if (!ejected) return;
     const found = current();
