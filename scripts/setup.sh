@@ -10,7 +10,7 @@ build_packages=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev lib
   fonts-courier-prime fonts-croscore fonts-paratype fonts-anonymous-pro fonts-oldstandard)
 # The export tests hand their files to the readers publishers use: epubcheck, qpdf,
 # poppler's pdftotext/pdffonts/pdftoppm and a headless LibreOffice Writer.
-test_packages=(libgtest-dev xvfb xauth webkit2gtk-driver chromium
+test_packages=(libgtest-dev xvfb xauth xdotool webkit2gtk-driver chromium
   epubcheck poppler-utils qpdf libreoffice-writer-nogui)
 
 missing_packages() {

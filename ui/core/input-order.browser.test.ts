@@ -12,6 +12,8 @@ let input: CDPSession;
 
 beforeAll(async () => {
   browser = await launchChromium();
+  ({ page } = await openFixture(browser, 'ui/core/input-order.fixture.ts', 'orderLab'));
+  input = await page.context().newCDPSession(page);
 });
 
 afterAll(async () => {
@@ -19,8 +21,8 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  ({ page } = await openFixture(browser, 'ui/core/input-order.fixture.ts', 'orderLab'));
-  input = await page.context().newCDPSession(page);
+  await page.reload();
+  await page.waitForFunction(() => 'orderLab' in window);
 });
 
 const lab = <T>(read: (lab: OrderLab) => T): Promise<T> => page.evaluate(`(${read.toString()})(window.orderLab)`) as Promise<T>;
@@ -46,16 +48,20 @@ function type(text: string, at: number, sent: Sent): void {
 
 /**
  * Hands the page a click made 300 ms ago, then keys made before it (and `after`, keys made
- * after it), all at once, the click first: the order in which a busy page gets them.
+ * after it), all at once, the press first: the order in which a busy page gets them.
  */
 async function clickBeforeKeys(selector: string, late: string, after = ''): Promise<void> {
-  const pressed = Date.now() / 1000 - 0.3;
   const { x, y } = await centre(selector);
+  // the pointer reaching for the target, taken at once: the page learns how its events are stamped
+  await input.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, timestamp: Date.now() / 1000 });
+  const pressed = Date.now() / 1000 - 0.3;
   const sent: Sent = [];
-  for (const [type, dt] of [['mousePressed', 0], ['mouseReleased', 0.01]] as const) {
-    sent.push(input.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1, timestamp: pressed + dt }));
-  }
+  const mouse = (type: 'mousePressed' | 'mouseReleased', at: number) =>
+    sent.push(input.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1, timestamp: at }));
+  // the release comes in among the keys, as the web view sends it once the press is taken
+  mouse('mousePressed', pressed);
   type(late, pressed - 0.25, sent);
+  mouse('mouseReleased', pressed + 0.01);
   type(after, pressed + 0.05, sent);
   await Promise.all(sent);
   await page.waitForFunction(() => !(window as unknown as { orderLab: OrderLab }).orderLab.order.waiting);
@@ -77,7 +83,7 @@ describe('keys typed before a click the page was behind on', () => {
     expect(log.filter((line) => line.includes('committed')).at(-1)).toBe(commit);
   });
 
-  it('strikes keys typed for the machine before the Eject clicked after them', async () => {
+  it('strikes keys typed for the machine before the Eject clicked after them, though typing hid the button before the release', async () => {
     await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     await clickBeforeKeys('#eject', 'ab', 'c');
     expect(await lab((l) => l.log)).toEqual(['machine: a', 'machine: b', 'eject', 'machine: c']);

@@ -41,7 +41,11 @@ document.getElementById('eject')!.addEventListener('mousedown', (event) => event
 bindMachineKeys({
   onEnter: () => log.push('machine: return'),
   onBackspace: () => log.push('machine: backspace'),
-  onPrintable: (char) => log.push(`machine: ${char}`),
+  onPrintable: (char) => {
+    log.push(`machine: ${char}`);
+    // typing hides the panel the button sits on, as on the typewriter
+    document.getElementById('eject')!.style.visibility = 'hidden';
+  },
 });
 
 const lab: OrderLab = {
@@ -49,6 +53,7 @@ const lab: OrderLab = {
   order,
   reset() {
     log.length = 0;
+    document.getElementById('eject')!.style.visibility = '';
   },
 };
 (window as unknown as { orderLab: OrderLab }).orderLab = lab;

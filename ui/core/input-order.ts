@@ -10,12 +10,17 @@
 // keys typed before it have come in: the first key typed after the press says they all
 // have, and so does a short quiet.
 
-/** A press handled later than this after it was made finds the page behind. */
+/** A press or key handled later than this after it was made finds the page behind. */
 const LAG_MS = 50;
 /** No late key for this long after a press the page was behind on: every key before it has come. */
-const QUIET_MS = 200;
-/** What a press set off never waits longer than this. */
-const LONGEST_WAIT_MS = 2000;
+const QUIET_MS = 400;
+/** Keys the page was behind on this recently may still be on their way. */
+const BEHIND_MS = 1000;
+/**
+ * What a press set off never waits longer than this. Late keys still coming in show that
+ * the page is working through keys typed before the press: the wait lasts while they do.
+ */
+const LONGEST_WAIT_MS = 10_000;
 /** How long a press is remembered for the keys typed before it. */
 const PRESS_MEMORY_MS = 10_000;
 
@@ -128,10 +133,20 @@ export function installInputOrder(win: Window = window): InputOrder {
   const doc = win.document;
   const flushes = new Set<() => void>();
   let presses: Press[] = [];
-  /** A key came in well after it was typed: keys may be queued behind it. */
-  let behind = false;
+  /**
+   * The page's clock against the one the events are stamped with: the GTK web view stamps
+   * keys and presses with the X server's time, which may run apart from the page's by a
+   * constant. The least difference seen is that of an event handled at once.
+   */
+  let clockOffset = Infinity;
+  /** When the page last handled a key well after it was made: keys may be queued behind it. */
+  let behindAt = -Infinity;
+  const delayOf = (event: Event, now: number): number => {
+    clockOffset = Math.min(clockOffset, now - event.timeStamp);
+    return now - event.timeStamp - clockOffset;
+  };
   /** While the page catches up after a press: what the press set off, to be let go in order. */
-  let gate: { pressAt: number; held: Array<() => void>; quiet: number; longest: number } | null = null;
+  let gate: { pressAt: number; pressed: Element | null; x: number; y: number; held: Array<() => void>; quiet: number; longest: number } | null = null;
   /** Places given late keys since their text was last committed. */
   const touched = new Set<HTMLElement>();
 
@@ -180,14 +195,22 @@ export function installInputOrder(win: Window = window): InputOrder {
       range = selection.getRangeAt(0).cloneRange();
     }
     presses.push({ at: event.timeStamp, focus, range });
-    if (gate || !(behind || now - event.timeStamp > LAG_MS)) return;
-    gate = { pressAt: event.timeStamp, held: [], quiet: 0, longest: win.setTimeout(open, LONGEST_WAIT_MS) };
+    const late = delayOf(event, now) > LAG_MS || now - behindAt < BEHIND_MS;
+    if (gate || !late) return;
+    const pressed = event.target instanceof Element ? event.target : null;
+    gate = { pressAt: event.timeStamp, pressed, x: event.clientX, y: event.clientY, held: [], quiet: 0, longest: win.setTimeout(open, LONGEST_WAIT_MS) };
     waitQuiet();
+  };
+
+  /** Every input event the page takes teaches it the events' clock. */
+  const learnClock = (event: Event): void => {
+    if (event.isTrusted) delayOf(event, win.performance.now());
   };
 
   const onKeyDown = (event: KeyboardEvent): void => {
     if (!event.isTrusted) return;
-    behind = win.performance.now() - event.timeStamp > LAG_MS;
+    const now = win.performance.now();
+    if (delayOf(event, now) > LAG_MS) behindAt = now;
     // a key typed after the press: every key typed before it has come
     if (gate && event.timeStamp >= gate.pressAt) open();
     const press = presses.find((candidate) => candidate.at > event.timeStamp);
@@ -219,9 +242,12 @@ export function installInputOrder(win: Window = window): InputOrder {
 
   /** A click the page was behind on acts once the keys typed before it have: a screen it opens finds them applied. */
   const holdClick = (event: MouseEvent): void => {
-    if (!gate || !event.isTrusted) return;
-    const target = event.target;
-    if (!(target instanceof Element)) return;
+    if (!gate || !event.isTrusted || !(event.target instanceof Element)) return;
+    // Keys that came in after the press may have moved what was under the pointer (typing
+    // hides the typewriter's panels): a release in the same place clicks what was pressed.
+    const { pressed } = gate;
+    const inPlace = Math.abs(event.clientX - gate.x) <= 4 && Math.abs(event.clientY - gate.y) <= 4;
+    const target = pressed && pressed !== event.target && event.target.contains(pressed) && inPlace ? pressed : event.target;
     event.stopImmediatePropagation();
     event.preventDefault();
     const init: MouseEventInit = {
@@ -246,6 +272,8 @@ export function installInputOrder(win: Window = window): InputOrder {
     });
   };
 
+  const clockEvents = ['pointermove', 'pointerup', 'keyup'];
+  for (const type of clockEvents) win.addEventListener(type, learnClock, true);
   win.addEventListener('pointerdown', onPointerDown, true);
   win.addEventListener('keydown', onKeyDown, true);
   for (const type of ['change', 'blur', 'focusout']) win.addEventListener(type, holdCommit, true);
@@ -262,6 +290,7 @@ export function installInputOrder(win: Window = window): InputOrder {
     },
     dispose() {
       open();
+      for (const type of clockEvents) win.removeEventListener(type, learnClock, true);
       win.removeEventListener('pointerdown', onPointerDown, true);
       win.removeEventListener('keydown', onKeyDown, true);
       for (const type of ['change', 'blur', 'focusout']) win.removeEventListener(type, holdCommit, true);
