@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { Keys, removeTempFolder, requireHostWindow, type Session } from './webdriver';
-import { createBook, press, sheetTextsOnDisk, sleep, startApp, toSpace, toTypewriter, waitFor, type HostApp } from './app-support';
+import { createBook, onTypewriter, press, sheetTextsOnDisk, sleep, startApp, toSpace, toTypewriter, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-words-'));
 let runs = 0;
@@ -57,6 +57,76 @@ function xclickAt({ x, y }: { x: number; y: number }): void {
 /** A press of the mouse's first button on the element, from the X server. */
 async function xclick(session: Session, selector: string): Promise<void> {
   xclickAt(await centreOf(session, selector));
+}
+
+/** A press on the visible element of the selector whose text is exactly `text`. */
+async function xclickText(session: Session, selector: string, text: string): Promise<void> {
+  await waitFor(
+    session,
+    `document.querySelectorAll('[data-x-target]').forEach((n) => n.removeAttribute('data-x-target'));
+     const found = [...document.querySelectorAll(${JSON.stringify(selector)})].find((n) => n.offsetParent !== null && n.textContent.trim() === ${JSON.stringify(text)});
+     found?.setAttribute('data-x-target', '');
+     return !!found;`,
+  );
+  await xclick(session, '[data-x-target]');
+}
+
+/** Two presses of the first button in quick succession. */
+async function xdoubleClick(session: Session, selector: string): Promise<void> {
+  const { x, y } = await centreOf(session, selector);
+  execFileSync('xdotool', ['mousemove', String(x), String(y), 'click', '--repeat', '2', '--delay', '80', '1']);
+}
+
+/** "← Set manuscript aside" from the top panel, which Escape brings. */
+async function setAside(session: Session): Promise<void> {
+  await press(session, Keys.Escape);
+  await xclick(session, '.typewriter [data-act="leave"]');
+  await waitFor(session, "return !document.body.classList.contains('typewriter-screen') && !!document.querySelector('.book-top__title')");
+}
+
+/** Eject from the bottom panel, and the fresh sheet in. */
+async function eject(session: Session): Promise<void> {
+  await bottomPanel(session);
+  await xclick(session, '.typewriter [data-act="eject"]');
+  await waitFor(session, "return document.querySelectorAll('.paper-glyphs .glyph').length === 0");
+}
+
+/** Waits until the sheet in the machine shows this many characters. */
+const glyphCount = (session: Session, count: number) => waitFor(session, `return document.querySelectorAll('.paper-glyphs .glyph').length === ${count}`);
+
+/**
+ * A choice of a "+" menu. A view drawn again as the book finishes opening replaces the
+ * menu under the pointer; a writer whose menu did not open presses again, and so does this.
+ */
+async function addFrom(session: Session, menu: string, label: string): Promise<void> {
+  for (let attempt = 1; ; attempt++) {
+    await xclick(session, `${menu} .add-menu__button`);
+    const opened = await waitFor(session, `return !!document.querySelector('${menu} .add-menu__menu:not([hidden])')`, undefined, 3000).catch(() => false);
+    if (opened || attempt >= 3) break;
+  }
+  await xclickText(session, '.add-menu__item', label);
+}
+
+const addOnStructure = (session: Session, label: string) => addFrom(session, '.structure-view', label);
+
+interface Order {
+  byScene: Record<string, string[]>;
+  unsorted: string[];
+}
+
+/** The text of one sheet record on disk, its lines trimmed. */
+function sheetText(workspace: string, book: string, id: string): string {
+  const sheet = record(workspace, book, `sheets/${id}.json`) as { sheet: { cells: { row: number; col: number; strikes: { char: string }[] }[] } };
+  const rows = new Map<number, string[]>();
+  for (const cell of sheet.sheet.cells) {
+    const row = rows.get(cell.row) ?? [];
+    row[cell.col] = cell.strikes.at(-1)?.char ?? ' ';
+    rows.set(cell.row, row);
+  }
+  return [...rows.entries()]
+    .sort((a, b) => a[0] - b[0])
+    .map(([, chars]) => Array.from(chars, (c) => c ?? ' ').join('').trim())
+    .join('\n');
 }
 
 /** Keeps the page's one thread busy for a while from now on, as a large book or a slow disk would. */
@@ -170,5 +240,116 @@ describe('the panels after a mouse click', () => {
     const order = record(workspace, 'Panels', 'order.json') as { unsorted: string[] };
     expect(order.unsorted).toHaveLength(2);
     expect(readdirSync(path.join(workspace, 'Panels', '.clattern', 'sheets'))).toHaveLength(2);
+  });
+});
+
+describe('sheets stay where the writer put them', () => {
+  it('a chapter sheet resumed with "To the typewriter" is ejected into its chapter, the next page follows it there, and a blank sheet added goes in at the margins', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    const { session } = app;
+    await createBook(session, 'Well');
+    await toSpace(session, 'structure', '.structure-view');
+    await addOnStructure(session, 'Chapter');
+    await waitFor(session, "return document.activeElement?.value === 'Chapter 1'");
+    xkey('Return');
+    await addOnStructure(session, 'Sheet');
+    await xdoubleClick(session, '.structure-strip .sheet-card');
+    await onTypewriter(session);
+    xtype('x'.repeat(44));
+    await glyphCount(session, 44);
+    await setAside(session);
+    await xclickText(session, 'button', 'To the typewriter');
+    await onTypewriter(session);
+    expect(await session.executeSync<string>("return document.querySelector('.tw-top__crumbs').textContent")).toBe('\u00b7 Chapter 1');
+    xtype(' more');
+    await glyphCount(session, 48);
+    await eject(session);
+    xtype('Next page');
+    await glyphCount(session, 8);
+    await setAside(session);
+    await addOnStructure(session, 'Sheet');
+    await waitFor(session, "return document.querySelectorAll('.structure-strip .sheet-card').length === 3");
+    await xdoubleClick(session, '.structure-strip .sheet-card:last-child');
+    await onTypewriter(session);
+    xtype('T');
+    await glyphCount(session, 1);
+    expect(await session.executeSync("const g = document.querySelector('.paper-glyphs .glyph'); return [Number(g.dataset.row), Number(g.dataset.col)]")).toEqual([0, 10]);
+    await setAside(session);
+    // the continue card's round trip leaves every page in its chapter
+    await press(session, Keys.Escape);
+    await xclickText(session, '.lib-continue button', 'To the typewriter');
+    await onTypewriter(session);
+    await setAside(session);
+    await leaveBook(session);
+
+    const structure = record(workspace, 'Well', 'structure.json') as unknown as { id: string }[];
+    const order = record(workspace, 'Well', 'order.json') as unknown as Order;
+    expect(order.unsorted).toEqual([]);
+    const chapter = order.byScene[structure[0]!.id]!;
+    expect(chapter.map((id) => sheetText(workspace, 'Well', id))).toEqual([`${'x'.repeat(44)} more`, 'Next page', 'T']);
+  });
+
+  it('a sheet that lies on the desk and in a chapter stays in the chapter when it is typed on from the desk', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    const { session } = app;
+    await createBook(session, 'Both');
+    await toSpace(session, 'material', '.desk-viewport, .book-main[data-space="material"]');
+    await addFrom(session, '.desk-foot__add', 'Sheet');
+    await waitFor(session, "return !!document.querySelector('.desk-card')");
+    await toSpace(session, 'structure', '.structure-view');
+    await addOnStructure(session, 'Chapter');
+    await waitFor(session, "return document.activeElement?.value === 'Chapter 1'");
+    xkey('Return');
+    await addOnStructure(session, 'From the desk');
+    await xclick(session, '.structure-dialog__pick input');
+    await xclickText(session, '.structure-dialog button', 'Add');
+    await waitFor(session, "return document.querySelectorAll('.structure-strip .sheet-card').length === 1");
+    await toSpace(session, 'material', '.desk-viewport, .book-main[data-space="material"]');
+    await xdoubleClick(session, '.desk-card');
+    await onTypewriter(session);
+    xtype('On the desk and in the chapter');
+    await glyphCount(session, 24);
+    await eject(session);
+    await setAside(session);
+    await leaveBook(session);
+
+    const structure = record(workspace, 'Both', 'structure.json') as unknown as { id: string }[];
+    const order = record(workspace, 'Both', 'order.json') as unknown as Order;
+    const chapter = order.byScene[structure[0]!.id]!;
+    expect(chapter.map((id) => sheetText(workspace, 'Both', id))).toEqual(['On the desk and in the chapter']);
+    expect(order.unsorted).toEqual([]);
+    const desk = record(workspace, 'Both', 'desk.json') as { items: { sheetId: string | null }[] };
+    expect(desk.items.map((item) => item.sheetId)).toContain(chapter[0]);
+  });
+
+  it('a sheet moved to Cut does not come back into the machine, and restoring it leaves what was typed since', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    const { session } = app;
+    await createBook(session, 'Cut');
+    await toTypewriter(session);
+    await setAside(session);
+    await waitFor(session, "return !!document.querySelector('.unsorted-card')");
+    const card = await centreOf(session, '.unsorted-card');
+    execFileSync('xdotool', ['mousemove', String(card.x), String(card.y), 'click', '3']);
+    await xclickText(session, '.card-menu__item', 'Move to cut');
+    await waitFor(session, "return !document.querySelector('.unsorted-card')");
+    await xclickText(session, 'button', 'To the typewriter');
+    await onTypewriter(session);
+    xtype('A sentence.');
+    await glyphCount(session, 10);
+    await eject(session);
+    await setAside(session);
+    await toSpace(session, 'cut', '.cut-view, .book-main[data-space="cut"]');
+    await xdoubleClick(session, '.book-main[data-space="cut"] .sheet-card');
+    await waitFor(session, "return !document.querySelector('.book-main[data-space=\"cut\"] .sheet-card')");
+    await leaveBook(session);
+
+    const order = record(workspace, 'Cut', 'order.json') as unknown as Order;
+    expect(new Set(order.unsorted).size).toBe(order.unsorted.length);
+    expect(order.unsorted.map((id) => sheetText(workspace, 'Cut', id))).toContain('A sentence.');
+    expect(sheetTextsOnDisk(workspace, 'Cut').filter((text) => text === 'A sentence.')).toHaveLength(1);
   });
 });
