@@ -8,16 +8,11 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { Keys, removeTempFolder, requireHostWindow, type Session } from './webdriver';
-import { createBook, onTypewriter, press, sheetTextsOnDisk, sleep, startApp, toSpace, toTypewriter, waitFor, type HostApp } from './app-support';
+import { createBook, freshFolders, onTypewriter, press, sheetTextOnDisk, sheetTextsOnDisk, sleep, startApp, toSpace, toTypewriter, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-words-'));
-let runs = 0;
+const fresh = freshFolders(temp);
 let app: HostApp | null = null;
-
-function fresh(): { dataHome: string; workspace: string } {
-  runs++;
-  return { dataHome: path.join(temp, `data-${runs}`), workspace: path.join(temp, `workspace-${runs}`) };
-}
 
 beforeAll(requireHostWindow);
 afterEach(async () => {
@@ -112,21 +107,6 @@ const addOnStructure = (session: Session, label: string) => addFrom(session, '.s
 interface Order {
   byScene: Record<string, string[]>;
   unsorted: string[];
-}
-
-/** The text of one sheet record on disk, its lines trimmed. */
-function sheetText(workspace: string, book: string, id: string): string {
-  const sheet = record(workspace, book, `sheets/${id}.json`) as { sheet: { cells: { row: number; col: number; strikes: { char: string }[] }[] } };
-  const rows = new Map<number, string[]>();
-  for (const cell of sheet.sheet.cells) {
-    const row = rows.get(cell.row) ?? [];
-    row[cell.col] = cell.strikes.at(-1)?.char ?? ' ';
-    rows.set(cell.row, row);
-  }
-  return [...rows.entries()]
-    .sort((a, b) => a[0] - b[0])
-    .map(([, chars]) => Array.from(chars, (c) => c ?? ' ').join('').trim())
-    .join('\n');
 }
 
 /** Keeps the page's one thread busy for a while from now on, as a large book or a slow disk would. */
@@ -287,7 +267,7 @@ describe('sheets stay where the writer put them', () => {
     const order = record(workspace, 'Well', 'order.json') as unknown as Order;
     expect(order.unsorted).toEqual([]);
     const chapter = order.byScene[structure[0]!.id]!;
-    expect(chapter.map((id) => sheetText(workspace, 'Well', id))).toEqual([`${'x'.repeat(44)} more`, 'Next page', 'T']);
+    expect(chapter.map((id) => sheetTextOnDisk(workspace, 'Well', id))).toEqual([`${'x'.repeat(44)} more`, 'Next page', 'T']);
   });
 
   it('a sheet that lies on the desk and in a chapter stays in the chapter when it is typed on from the desk', async () => {
@@ -318,7 +298,7 @@ describe('sheets stay where the writer put them', () => {
     const structure = record(workspace, 'Both', 'structure.json') as unknown as { id: string }[];
     const order = record(workspace, 'Both', 'order.json') as unknown as Order;
     const chapter = order.byScene[structure[0]!.id]!;
-    expect(chapter.map((id) => sheetText(workspace, 'Both', id))).toEqual(['On the desk and in the chapter']);
+    expect(chapter.map((id) => sheetTextOnDisk(workspace, 'Both', id))).toEqual(['On the desk and in the chapter']);
     expect(order.unsorted).toEqual([]);
     const desk = record(workspace, 'Both', 'desk.json') as { items: { sheetId: string | null }[] };
     expect(desk.items.map((item) => item.sheetId)).toContain(chapter[0]);
@@ -349,7 +329,7 @@ describe('sheets stay where the writer put them', () => {
 
     const order = record(workspace, 'Cut', 'order.json') as unknown as Order;
     expect(new Set(order.unsorted).size).toBe(order.unsorted.length);
-    expect(order.unsorted.map((id) => sheetText(workspace, 'Cut', id))).toContain('A sentence.');
+    expect(order.unsorted.map((id) => sheetTextOnDisk(workspace, 'Cut', id))).toContain('A sentence.');
     expect(sheetTextsOnDisk(workspace, 'Cut').filter((text) => text === 'A sentence.')).toHaveLength(1);
   });
 });

@@ -11,6 +11,7 @@ import { Keys, requireHostWindow, type Session, removeTempFolder } from './webdr
 import {
   clickText,
   createBook,
+  freshFolders,
   isRunning,
   machineText,
   press,
@@ -23,13 +24,8 @@ import {
 } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-writer-'));
-let runs = 0;
+const fresh = freshFolders(temp);
 let app: HostApp | null = null;
-
-function fresh(): { dataHome: string; workspace: string } {
-  runs++;
-  return { dataHome: path.join(temp, `data-${runs}`), workspace: path.join(temp, `workspace-${runs}`) };
-}
 
 async function stopApp(): Promise<void> {
   await app?.stop();
@@ -193,7 +189,7 @@ describe('bad workspaces in the host window', () => {
     ['deleted outright', 'deleted'],
   ])('keeps the text in the machine and names the folder when the workspace is %s, then saves into the folder chosen again', async (_label, way) => {
     const { dataHome, workspace } = fresh();
-    const answerFile = path.join(temp, `answer-${runs}`);
+    const answerFile = `${workspace}-answer`;
     writeFileSync(answerFile, '');
     app = await startApp({ dataHome, workspace, env: { FOLIOLOOM_CI_DIALOG_ANSWER: answerFile } });
     await createBook(app.session, 'Vanishing');
