@@ -3,7 +3,7 @@
 // the panels after a mouse click, sheets that stay where the writer put them, and the
 // earlier versions of a sheet.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -331,5 +331,28 @@ describe('sheets stay where the writer put them', () => {
     expect(new Set(order.unsorted).size).toBe(order.unsorted.length);
     expect(order.unsorted.map((id) => sheetTextOnDisk(workspace, 'Cut', id))).toContain('A sentence.');
     expect(sheetTextsOnDisk(workspace, 'Cut').filter((text) => text === 'A sentence.')).toHaveLength(1);
+  });
+});
+
+describe('messages that tell the truth', () => {
+  it('a message box closed with Return takes the Return: the carriage stays on its line, and what was typed meanwhile is on the paper', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    const { session } = app;
+    await createBook(session, 'Vanished');
+    await toTypewriter(session);
+    xtype('a');
+    await glyphCount(session, 1);
+    // the folder goes away under the program, as a drive unplugged: the next save is told
+    rmSync(workspace, { recursive: true, force: true });
+    xtype('bc');
+    await waitFor(session, "return document.querySelector('.storage-error')?.textContent.includes('The workspace folder is not there any more') ?? false", undefined, 20_000);
+    xkey('Return');
+    await waitFor(session, "return !document.querySelector('.storage-error')");
+    xtype('d');
+    await glyphCount(session, 4);
+    const rows = await glyphRows(session);
+    expect(Object.keys(rows).sort()).toEqual(['a', 'b', 'c', 'd']);
+    expect(new Set(Object.values(rows)).size).toBe(1);
   });
 });

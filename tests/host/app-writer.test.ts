@@ -149,7 +149,7 @@ describe('a writer in the host window', () => {
     await sleep(1500);
     const told = await app.session.executeSync<string | null>("return document.querySelector('.storage-error__message')?.textContent ?? null");
     if (told !== null) {
-      expect(told).toBe('Typing on: unfinished save \u2014 check .clattern/checksums.json and history/ops.jsonl');
+      expect(told).toMatch(/^The last save of \u201cTyping on\u201d was interrupted\. /);
       await clickText(app.session, 'button', 'OK');
     }
     await toTypewriter(app.session);

@@ -38,7 +38,7 @@ import { createSaveHandlers, type SaveHandlers } from './save-handlers';
 import type { Controller, OpenTarget } from './controller-api';
 import { createLibraryCallbacks } from './library-callbacks';
 import { initialState, type BookSpace, type Screen } from './state';
-import { storageErrorBox, storageErrorStatus, storageErrorView } from './storage-error';
+import { addToStorageErrorBox, storageErrorBox, storageErrorStatus, storageErrorView } from './storage-error';
 import { createWorkspaceLock, LOCK_BEAT_MS, LOCK_LOST_MESSAGE, LOCKED_MESSAGE, type WorkspaceLock } from './workspace-lock';
 
 export const NO_FOLDER_SELECTED = 'No folder selected (cancelled, or the browser cannot access disk).';
@@ -174,6 +174,9 @@ export async function startApplication(doc: Document = document): Promise<Contro
     if (error !== null && typeof error === 'object') reported.add(error);
     const view = storageErrorView(error, state.workspaceRoot);
     status(storageErrorStatus(view));
+    // a message that comes while another is read joins it instead of taking its place
+    const shown = overlay.showing ? overlay.element.querySelector<HTMLElement>('.storage-error') : null;
+    if (shown && addToStorageErrorBox(shown, view)) return;
     overlay.show(
       storageErrorBox(
         view,

@@ -4,7 +4,6 @@ import { openImportOverlay, openNewBookOverlay, openRenameOverlay, type LibraryH
 import { openTextFile, type BookListing } from '../../storage';
 import type { Controller } from './controller-api';
 
-export const ENTER_TITLE = 'Enter a book title.';
 
 /** The title a book made for an imported file takes: its name without the extension. */
 export function importedBookTitle(fileName: string): string {
@@ -47,7 +46,6 @@ export function createLibraryCallbacks(ctl: Controller, mainListing: () => reado
             const book = await store.createBook(title);
             await ctl.openBook(book.id, 'book', 'material');
           }),
-        onEmptyTitle: () => ctl.status(ENTER_TITLE),
       }),
     onContinue: () =>
       void withStore(async () => {
