@@ -3,7 +3,7 @@
 // the panels after a mouse click, sheets that stay where the writer put them, and the
 // earlier versions of a sheet.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -354,5 +354,52 @@ describe('messages that tell the truth', () => {
     const rows = await glyphRows(session);
     expect(Object.keys(rows).sort()).toEqual(['a', 'b', 'c', 'd']);
     expect(new Set(Object.values(rows)).size).toBe(1);
+  });
+});
+
+describe('earlier versions of a sheet', () => {
+  it('are reached from the keyboard on an Unsorted card, and the one chosen comes back as a new sheet beside the sheet', async () => {
+    const { dataHome, workspace } = fresh();
+    app = await startApp({ dataHome, workspace });
+    const { session } = app;
+    await createBook(session, 'Versions');
+    await toTypewriter(session);
+    xtype('The well.');
+    await glyphCount(session, 8);
+    await setAside(session);
+    await xdoubleClick(session, '.unsorted-card');
+    await onTypewriter(session);
+    xkey('Return');
+    xtype('It was dry.');
+    await glyphCount(session, 17);
+    await setAside(session);
+    await waitFor(session, "return document.querySelectorAll('.unsorted-card').length === 1");
+
+    await xclick(session, '.unsorted-card');
+    await waitFor(session, "return document.activeElement?.classList.contains('unsorted-card')");
+    xkey('shift+F10');
+    await waitFor(session, "return document.activeElement?.classList.contains('card-menu__item') ?? false");
+    xkey('End', 'Up');
+    expect(await session.executeSync<string>('return document.activeElement.textContent')).toBe('Earlier versions\u2026');
+    xkey('Return');
+    await waitFor(session, "return document.activeElement?.getAttribute('role') === 'option'");
+    const lines = await session.executeSync<string[]>("return [...document.querySelectorAll('.versions__line')].map((n) => n.textContent)");
+    const chosen = lines.indexOf('The well.');
+    expect(chosen).toBeGreaterThanOrEqual(0);
+    for (let i = 0; i < chosen; i++) xkey('Down');
+    await waitFor(session, "return document.querySelector('.versions__option[aria-selected=\"true\"] .versions__line')?.textContent === 'The well.'");
+    if (process.env.FOLIOLOOM_SHOTS) writeFileSync(path.join(process.env.FOLIOLOOM_SHOTS, 'versions-window.png'), await session.screenshot());
+    // past the preview and "Close" to "Restore as a new sheet"
+    xkey('Tab', 'Tab', 'Tab');
+    expect(await session.executeSync<string>('return document.activeElement.textContent')).toBe('Restore as a new sheet');
+    xkey('Return');
+    await waitFor(session, "return document.querySelectorAll('.unsorted-card').length === 2 && !document.querySelector('.versions')");
+    // the Return that pressed the button went nowhere else: no sheet opened
+    await sleep(500);
+    expect(await session.executeSync<boolean>("return document.body.classList.contains('typewriter-screen')")).toBe(false);
+    await leaveBook(session);
+
+    const order = record(workspace, 'Versions', 'order.json') as unknown as Order;
+    expect(order.unsorted.map((id) => sheetTextOnDisk(workspace, 'Versions', id))).toEqual(['The well.\nIt was dry.', 'The well.']);
   });
 });

@@ -40,7 +40,7 @@ import {
   sheetsReturnedNotice,
   type NoticeStep,
 } from './store-notices';
-import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash } from './housekeeping';
+import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, readRevisions, type RevisionRecord } from './housekeeping';
 import { createKeyedQueue } from './keyed-queue';
 import { LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
@@ -412,6 +412,11 @@ export class LibraryStore {
 
   loadSheet(folder: string, id: string): Promise<SheetRecord | null> {
     return loadSheet(this.files, folder, id);
+  }
+
+  /** The earlier versions of a sheet that the book keeps, newest first; those that cannot be read are passed over. */
+  loadRevisions(folder: string, sheetId: string): Promise<RevisionRecord[]> {
+    return this.serial(folder, () => readRevisions(this.fs, folder, sheetId));
   }
 
   /** When a sheet was made and which stack holds it, as this run knows it, or read from its record. */

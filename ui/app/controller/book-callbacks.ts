@@ -32,6 +32,7 @@ import {
 } from '../book-actions';
 import { openTextFile } from '../../storage';
 import type { Controller } from './controller-api';
+import { openEarlierVersions } from './earlier-versions';
 
 
 export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
@@ -123,6 +124,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
         await render();
       }),
     onExportSheets: (sheetIds, format) => ctl.saving.onExportSheets(sheetIds, format),
+    onEarlierVersions: (sheetIds) => openEarlierVersions(ctl, sheetIds),
     onExportNote: (itemId, format) => ctl.saving.onExportNote(itemId, format),
     onBoundSave: (format) => ctl.saving.onBoundSave(format),
     onDeskPersist: () => state.store?.markDirty(),

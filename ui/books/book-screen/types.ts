@@ -31,6 +31,8 @@ export interface BookViewCallbacks {
   onUnstackSheets(stackId: string, sheetIds: string[]): void;
   onCutSheets(sheetIds: string[], origin: CutOrigin): void;
   onExportSheets(sheetIds: string[], format: ExportFormat): void;
+  /** "Earlier versions…" of a card's sheets, or of a bound page's. */
+  onEarlierVersions(sheetIds: string[]): void;
   onDeskPersist(): void;
   onDeskOpenPaper(itemId: string): void;
   /** Saves a new blank sheet for the desk's "Sheet"; resolves its id, or null when it could not be made. */

@@ -6,6 +6,8 @@ import { CONTEXT_SAVE_LABEL, EXPORT_FORMATS, type ExportFormat } from './export-
 
 const MENU_CLASS = 'card-menu';
 const cleanups = new WeakMap<HTMLElement, () => void>();
+/** Where the keyboard focus goes back to when a menu the keyboard opened closes. */
+const returnFocusOf = new WeakMap<HTMLElement, HTMLElement>();
 
 export interface CardMenuPlace {
   x: number;
@@ -64,6 +66,7 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
   menu.style.visibility = '';
 
   const returnFocus = place.returnFocus ?? null;
+  if (returnFocus) returnFocusOf.set(menu, returnFocus);
   const close = (refocus: boolean) => {
     if (!menu.isConnected) return;
     closeCardMenu();
@@ -112,7 +115,10 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
   return menu;
 }
 
-/** A choice of a card menu: it closes the menu, then acts. */
+/**
+ * A choice of a card menu: it closes the menu, gives the keyboard back to the card when
+ * the keyboard opened it (a box the choice opens returns there when it closes), then acts.
+ */
 export function cardMenuItem(text: string, act: () => void, className = ''): HTMLButtonElement {
   const item = document.createElement('button');
   item.type = 'button';
@@ -122,7 +128,10 @@ export function cardMenuItem(text: string, act: () => void, className = ''): HTM
   item.textContent = text;
   item.addEventListener('click', (event) => {
     event.stopPropagation();
+    const menu = item.closest<HTMLElement>(`.${MENU_CLASS}`);
+    const back = menu ? returnFocusOf.get(menu) : undefined;
     closeCardMenu();
+    if (back?.isConnected) back.focus();
     act();
   });
   return item;
