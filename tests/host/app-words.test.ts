@@ -357,6 +357,9 @@ describe('messages that tell the truth', () => {
   });
 });
 
+/** Waits until the keys sent have moved the focus to the control with this text; the page takes X keys in its own time. */
+const focusOn = (session: Session, text: string) => waitFor(session, `return document.activeElement?.textContent === ${JSON.stringify(text)}`);
+
 describe('earlier versions of a sheet', () => {
   it('are reached from the keyboard on an Unsorted card, and the one chosen comes back as a new sheet beside the sheet', async () => {
     const { dataHome, workspace } = fresh();
@@ -380,18 +383,19 @@ describe('earlier versions of a sheet', () => {
     xkey('shift+F10');
     await waitFor(session, "return document.activeElement?.classList.contains('card-menu__item') ?? false");
     xkey('End', 'Up');
-    expect(await session.executeSync<string>('return document.activeElement.textContent')).toBe('Earlier versions\u2026');
+    await focusOn(session, 'Earlier versions\u2026');
     xkey('Return');
     await waitFor(session, "return document.activeElement?.getAttribute('role') === 'option'");
     const lines = await session.executeSync<string[]>("return [...document.querySelectorAll('.versions__line')].map((n) => n.textContent)");
-    const chosen = lines.indexOf('The well.');
+    // a save made while the second line was being typed may be kept too, with the same first line: the oldest is the one wanted
+    const chosen = lines.lastIndexOf('The well.');
     expect(chosen).toBeGreaterThanOrEqual(0);
     for (let i = 0; i < chosen; i++) xkey('Down');
-    await waitFor(session, "return document.querySelector('.versions__option[aria-selected=\"true\"] .versions__line')?.textContent === 'The well.'");
+    await waitFor(session, `return document.querySelector('.versions__option[aria-selected="true"]') === document.querySelectorAll('.versions__option')[${chosen}]`);
     if (process.env.FOLIOLOOM_SHOTS) writeFileSync(path.join(process.env.FOLIOLOOM_SHOTS, 'versions-window.png'), await session.screenshot());
     // past the preview and "Close" to "Restore as a new sheet"
     xkey('Tab', 'Tab', 'Tab');
-    expect(await session.executeSync<string>('return document.activeElement.textContent')).toBe('Restore as a new sheet');
+    await focusOn(session, 'Restore as a new sheet');
     xkey('Return');
     await waitFor(session, "return document.querySelectorAll('.unsorted-card').length === 2 && !document.querySelector('.versions')");
     // the Return that pressed the button went nowhere else: no sheet opened
