@@ -90,10 +90,9 @@ async function bundleScripts() {
   await bundle(path.join(root, 'ui/export/pdf-module.ts'), 'export-pdf.js', libs);
   await bundle(path.join(root, 'ui/export/docx-module.ts'), 'export-docx.js', libs);
   await bundle(path.join(root, 'ui/export/epub-module.ts'), 'export-epub.js', libs);
-  // The loader, the URL-opener module and the main script.
+  // The loader and the main script.
   await bundle(path.join(root, 'ui/app/module-loader.ts'), 'loader.js');
-  await bundle(path.join(root, 'ui/app/url-opener.ts'), 'opener.js');
-  await bundle(path.join(root, 'ui/app/main.ts'), 'main.js', { '#module-loader': './loader.js', sortablejs: './sortable.js' });
+  await bundle(path.join(root, 'ui/app/main.ts'), 'main.js', { sortablejs: './sortable.js' });
 }
 
 async function concatStyles() {

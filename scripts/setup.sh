@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building folioloom needs and is missing, then builds the interface and the host.
-# Usage: scripts/setup.sh [--with-tests]   (sourced by run.sh and test.sh)
+# Usage: scripts/setup.sh [--with-tests | --with-package]   (run by run.sh, test.sh and package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,10 +8,16 @@ say() { printf '[folioloom] %s\n' "$*"; }
 
 build_packages=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev
   fonts-courier-prime fonts-croscore fonts-paratype fonts-anonymous-pro fonts-oldstandard)
+# scripts/package.sh: dpkg-shlibdeps for the run-time dependencies, and the real window
+# under a virtual display for the screenshots, found with xwininfo and taken with import.
+package_packages=(dpkg-dev xvfb xauth webkit2gtk-driver x11-utils imagemagick)
 # The export tests hand their files to the readers publishers use: epubcheck, qpdf,
-# poppler's pdftotext/pdffonts/pdftoppm and a headless LibreOffice Writer.
-test_packages=(libgtest-dev xvfb xauth xdotool webkit2gtk-driver chromium
-  epubcheck poppler-utils qpdf libreoffice-writer-nogui)
+# poppler's pdftotext/pdffonts/pdftoppm and a headless LibreOffice Writer. The package
+# tests check the package as Debian and the desktops do (lintian, desktop-file-validate,
+# appstreamcli) and read the window's properties (xprop, xwininfo, in x11-utils).
+test_packages=(libgtest-dev "${package_packages[@]}" xdotool chromium
+  epubcheck poppler-utils qpdf libreoffice-writer-nogui
+  lintian desktop-file-utils appstream)
 
 missing_packages() {
   local p
@@ -44,7 +50,10 @@ install_npm() {
 }
 
 packages=("${build_packages[@]}")
-[ "${1:-}" = "--with-tests" ] && packages+=("${test_packages[@]}")
+case "${1:-}" in
+  --with-tests) packages+=("${test_packages[@]}") ;;
+  --with-package) packages+=("${package_packages[@]}") ;;
+esac
 install_packages "${packages[@]}"
 install_npm
 

@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 
@@ -25,6 +27,16 @@ void ensureAppDataDirectory(const std::filesystem::path& directory) {
                              workspace::systemErrorText(error) + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+}
+
+std::optional<std::string> rememberedWorkspaceRoot(const std::filesystem::path& directory) {
+    std::ifstream in(directory / "workspace.json", std::ios::binary);
+    if (!in) return std::nullopt;
+    const nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
+    if (!settings.is_object()) return std::nullopt;
+    const auto root = settings.find("rootPath");
+    if (root == settings.end() || !root->is_string() || root->get<std::string>().empty()) return std::nullopt;
+    return root->get<std::string>();
 }
 
 }  // namespace folioloom::app

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace folioloom::app {
 
@@ -13,5 +14,9 @@ std::optional<std::filesystem::path> resolveAppDataDirectory();
 // line to standard error and lets start-up go on: the interface reports the
 // consequences itself when it cannot save its settings.
 void ensureAppDataDirectory(const std::filesystem::path& directory);
+
+// The workspace folder the interface remembered in the directory's workspace.json,
+// which the next window opens; nullopt when none is remembered or the file is unreadable.
+std::optional<std::string> rememberedWorkspaceRoot(const std::filesystem::path& directory);
 
 }  // namespace folioloom::app

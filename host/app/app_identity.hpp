@@ -9,6 +9,10 @@ inline constexpr const char* kProductName = "folioloom";
 // Names the application data directory; changing it strands every writer's settings.
 inline constexpr const char* kApplicationId = "app.folioloom.desktop";
 
+// The desktop entry's and the icon theme's name for the program (app.folioloom.desktop,
+// app.folioloom.png): what menus, window lists and software centres know it by.
+inline constexpr const char* kDesktopIcon = "app.folioloom";
+
 // The URL opener's grant: this address and everything below it.
 inline constexpr const char* kWebsiteRoot = "https://folioloom.app/";
 

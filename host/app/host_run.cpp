@@ -3,9 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -25,7 +27,9 @@
 #include "services/services.hpp"
 #include "url_grant.hpp"
 #include "web_setup.hpp"
+#include "window_icons.hpp"
 #include "window_registry.hpp"
+#include "workspace_presence.hpp"
 
 namespace folioloom::app {
 namespace {
@@ -56,6 +60,29 @@ AppContext buildContextOnLargeStack() {
     return *std::move(context);
 }
 
+// The launcher's start-up notification id (X11) or activation token (Wayland) of this
+// start, when it is plain text of a sensible length; empty otherwise.
+std::string launcherStartupId() {
+    for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string id(value);
+        const bool plain = id.size() <= 512 && std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 0x7f; });
+        return plain ? id : std::string();
+    }
+    return {};
+}
+
+// A start on the workspace a window of this user already works in brings that window
+// forward and opens none. A driven session is left alone: its driver waits for a window of its own.
+bool broughtHolderForward() {
+    if (automationRequested(workspace::processEnvironment())) return false;
+    const std::optional<std::filesystem::path> dataDirectory = resolveAppDataDirectory();
+    if (!dataDirectory) return false;
+    const std::optional<std::string> root = rememberedWorkspaceRoot(*dataDirectory);
+    return root && askHolderToRaise(userRuntimeDirectory(), {*root, launcherStartupId()});
+}
+
 // Everything the event loop needs, alive until it ends.
 class Host {
 public:
@@ -67,6 +94,7 @@ public:
         registerFileAccessService(router_, state_);
         registerDialogService(router_, scripts_, state_, windows_);
         registerUrlOpenerService(router_, scripts_, grant_, windows_);
+        registerPresenceService(router_, presence_);
         if (automationRequested(workspace::processEnvironment())) registerAutomationHooks(router_, windows_);
     }
 
@@ -80,6 +108,7 @@ public:
     }
 
     void openWindow() {
+        setWindowIcons(assets::windowIcons());
         webContext_ = createWebContext(context_, state_.dataDirectory);
 
         if (automationRequested(workspace::processEnvironment())) {
@@ -99,7 +128,7 @@ private:
         WebKitWebView* view =
             createHostWebView(webContext_.get(), contentManager.get(), context_, grant_, controlledByAutomation);
         installPageBridge(contentManager.get(), view, router_, scripts_, context_.devOrigin);
-        openHostWindow(view, context_.window, context_.assets, windows_);
+        openHostWindow(view, context_.window, windows_);
         webkit_web_view_load_uri(view, context_.entryUri.c_str());
         return view;
     }
@@ -111,6 +140,9 @@ private:
     PageScripts scripts_;
     WindowRegistry windows_;
     QuitOnSignals signals_{windows_};
+    WorkspacePresence presence_{userRuntimeDirectory(), [this](const RaiseRequest& request) {
+                                    if (GtkWindow* window = windows_.frontWindow()) bringWindowForward(window, request.startupId);
+                                }};
     GObjectPtr<WebKitWebContext> webContext_;
     AutomationViewFactory automationFactory_;
 };
@@ -118,6 +150,7 @@ private:
 }  // namespace
 
 int runHost(int argc, char** argv) {
+    if (broughtHolderForward()) return EXIT_SUCCESS;
     Host host(buildContextOnLargeStack());
     g_set_prgname(kProductName);
     g_set_application_name(kProductName);

@@ -19,10 +19,26 @@ constexpr const char* kBridgeScript = R"js(
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.folioloomHost;
   if (!channel) return;
+  // The host's refusals arrive as JSON text {code, message, path}: the words for the
+  // writer, a code from the shared table for the page to decide by, the path concerned.
+  const hostError = (text) => {
+    try {
+      const record = JSON.parse(text);
+      if (record && typeof record.code === 'string' && typeof record.message === 'string') {
+        const error = new Error(record.message);
+        error.code = record.code;
+        error.path = typeof record.path === 'string' ? record.path : '';
+        return error;
+      }
+    } catch (ignored) {
+      // the window shell's own refusals are plain text
+    }
+    return new Error(text);
+  };
   const asError = (reason) => {
-    if (reason instanceof Error) return reason;
-    if (typeof reason === 'string') return new Error(reason);
-    if (reason && typeof reason.message === 'string') return new Error(reason.message);
+    if (reason instanceof Error) return hostError(reason.message);
+    if (typeof reason === 'string') return hostError(reason);
+    if (reason && typeof reason.message === 'string') return hostError(reason.message);
     return new Error(String(reason));
   };
   const invoke = (command, args) => {
@@ -116,7 +132,8 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScr
             g_autoptr(JSCValue) value = jsc_value_new_string(scriptContext.get(), answer.c_str());
             webkit_script_message_reply_return_value(pendingReply.get(), value);
         } else {
-            webkit_script_message_reply_return_error_message(pendingReply.get(), outcome.error.c_str());
+            const std::string record = outcome.errorRecord().dump(-1, ' ', false, Json::error_handler_t::replace);
+            webkit_script_message_reply_return_error_message(pendingReply.get(), record.c_str());
         }
     });
     return TRUE;

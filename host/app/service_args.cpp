@@ -13,7 +13,7 @@ const Json* member(const Json& args, std::string_view key) {
 }
 
 [[noreturn]] void refuse(std::string_view key, std::string_view command, std::string_view expected) {
-    throw workspace::WorkspaceError("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+    throw workspace::WorkspaceError("invalid-args", "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
                                     "`: " + std::string(expected));
 }
 

@@ -4,7 +4,7 @@
 //   ws-runner <command>   one JSON argument object on stdin, one answer line on stdout
 //   ws-runner --serve     one {"command":..., "args":...} per line until EOF
 //
-// Every answer is {"ok":true,"value":...} or {"ok":false,"error":"..."}.
+// Every answer is {"ok":true,"value":...} or {"ok":false,"error":"...","code":"...","path":"..."}.
 
 #include <cstdio>
 #include <iostream>
@@ -20,23 +20,24 @@ using ws::Json;
 namespace {
 
 std::string answerLine(const ws::CommandOutcome& outcome) {
-    Json answer = outcome.ok ? Json{{"ok", true}, {"value", outcome.value}} : Json{{"ok", false}, {"error", outcome.error}};
+    Json answer = outcome.ok ? Json{{"ok", true}, {"value", outcome.value}}
+                             : Json{{"ok", false}, {"error", outcome.error}, {"code", outcome.code}, {"path", outcome.path}};
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 ws::CommandOutcome run(std::string_view command, const Json& args, const ws::EnvironmentLookup& environment) {
     if (auto outcome = ws::runWorkspaceCommand(command, args, environment)) return *std::move(outcome);
-    return ws::CommandOutcome::failure("unknown command `" + std::string(command) + "`");
+    return ws::CommandOutcome::failure("unknown command `" + std::string(command) + "`", "not-allowed");
 }
 
 ws::CommandOutcome runRequestLine(const std::string& line, const ws::EnvironmentLookup& environment) {
     const Json request = Json::parse(line, nullptr, false);
     if (request.is_discarded() || !request.is_object()) {
-        return ws::CommandOutcome::failure("invalid request: expected a JSON object with `command` and `args`");
+        return ws::CommandOutcome::failure("invalid request: expected a JSON object with `command` and `args`", "invalid-args");
     }
     const auto command = request.find("command");
     if (command == request.end() || !command->is_string()) {
-        return ws::CommandOutcome::failure("invalid request: `command` missing or not a string");
+        return ws::CommandOutcome::failure("invalid request: `command` missing or not a string", "invalid-args");
     }
     const auto args = request.find("args");
     return run(command->get<std::string>(), args == request.end() ? Json::object() : *args, environment);
@@ -58,7 +59,7 @@ int runOnce(std::string_view command, const ws::EnvironmentLookup& environment) 
         outcome = run(command, Json::object(), environment);
     } else {
         const Json args = Json::parse(input, nullptr, false);
-        outcome = args.is_discarded() ? ws::CommandOutcome::failure("invalid arguments: not a JSON value")
+        outcome = args.is_discarded() ? ws::CommandOutcome::failure("invalid arguments: not a JSON value", "invalid-args")
                                       : run(command, args, environment);
     }
     std::cout << answerLine(outcome) << '\n' << std::flush;

@@ -6,6 +6,8 @@
 // FOLIOLOOM_HARDENING_SCALE multiplies the rounds (scripts/bench/host-hardening.mjs
 // runs them long); the default keeps the whole file to a few seconds.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -60,10 +62,39 @@ void report(const char* name, long tried, long failures, const std::string& more
               << std::flush;
 }
 
-// ws-runner --serve on two pipes: one request line in, one answer line out.
+// ws-runner --serve on two pipes: one request line in, one answer line out. An
+// answer that does not come within the bound is a hang: the runner is killed and
+// started again, and the request answers null.
 class Runner {
 public:
-    Runner() {
+    Runner() { start(); }
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+    ~Runner() { stop(false); }
+
+    long hangs = 0;
+
+    Json run(const std::string& command, const Json& args) {
+        // Bytes that are not UTF-8 cannot travel in JSON (nor through the bridge);
+        // they reach the commands only as names on the disk.
+        const std::string line =
+            Json{{"command", command}, {"args", args}}.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        std::fwrite(line.data(), 1, line.size(), in_);
+        std::fflush(in_);
+        pollfd ready{::fileno(out_), POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0) {
+            ++hangs;
+            stop(true);
+            start();
+            return nullptr;
+        }
+        std::string answer;
+        for (int c; (c = std::fgetc(out_)) != EOF && c != '\n';) answer += static_cast<char>(c);
+        return Json::parse(answer, nullptr, false);
+    }
+
+private:
+    void start() {
         int toChild[2];
         int fromChild[2];
         if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -80,28 +111,15 @@ public:
         in_ = ::fdopen(toChild[1], "w");
         out_ = ::fdopen(fromChild[0], "r");
     }
-    Runner(const Runner&) = delete;
-    Runner& operator=(const Runner&) = delete;
-    ~Runner() {
+
+    void stop(bool kill) {
+        if (kill) ::kill(pid_, SIGKILL);
         std::fclose(in_);
         std::fclose(out_);
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
 
-    Json run(const std::string& command, const Json& args) {
-        // Bytes that are not UTF-8 cannot travel in JSON (nor through the bridge);
-        // they reach the commands only as names on the disk.
-        const std::string line =
-            Json{{"command", command}, {"args", args}}.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-        std::fwrite(line.data(), 1, line.size(), in_);
-        std::fflush(in_);
-        std::string answer;
-        for (int c; (c = std::fgetc(out_)) != EOF && c != '\n';) answer += static_cast<char>(c);
-        return Json::parse(answer, nullptr, false);
-    }
-
-private:
     pid_t pid_ = -1;
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
@@ -121,6 +139,8 @@ void snapshotInto(const fs::path& folder, const fs::path& skip, Snapshot& into) 
         } else if (fs::is_directory(status)) {
             into[path.string()] = "folder";
             snapshotInto(path, skip, into);
+        } else if (fs::is_fifo(status)) {
+            into[path.string()] = "fifo";
         } else {
             into[path.string()] = "file " + readBytes(path);
         }
@@ -148,6 +168,8 @@ struct World {
         writeBytes(out / "a.txt", "outside a");
         writeBytes(out / "d" / "f.md", "outside f");
         writeBytes(out / "\xff\xfe.md", "outside, not UTF-8");
+        writeBytes(out / "hard.txt", "outside, hard-linked from inside\n");
+        ::mkfifo((out / "pipe").c_str(), 0600);
         writeBytes(world / "source.txt", "imported text");
         writeBytes(root / "a" / "f.md", "inside f");
         writeBytes(root / "a" / "\xff.md", "inside, not UTF-8");
@@ -155,6 +177,10 @@ struct World {
         writeBytes(root / "book" / ".clattern" / "order.json", "{}");
         fs::create_directories(root / "a" / "b");
         fs::create_directories(root / "\xff\xfe");
+        // a file inside that is also a file outside, a FIFO with no writer, bytes that are not UTF-8
+        fs::create_hard_link(out / "hard.txt", root / "a" / "hard.md");
+        ::mkfifo((root / "a" / "fifo.md").c_str(), 0600);
+        writeBytes(root / "a" / "cp1251.md", "\xcf\xf0\xe8\xe2\xe5\xf2");
         const std::pair<const char*, std::string> links[] = {
             {"up", ".."},
             {"a/up2", "../.."},
@@ -170,6 +196,7 @@ struct World {
             {"book/order.json.tmp", "../../ws.tmp"},
             {"loop", "loop"},
             {"a/b/back", "../../up/ws"},
+            {"pipe-out", "../out/pipe"},
         };
         for (const auto& [name, target] : links) fs::create_symlink(target, root / name);
     }
@@ -180,7 +207,8 @@ const std::vector<std::string>& fuzzNames() {
         "a", "b", "f.md", "up", "up2", "self", "root-abs", "out-abs", "out-rel", "in", "dangling", "dangling-out",
         "file-out", "book", "book.json", "book.json.tmp", "order.json", ".clattern", "loop", "back", "..", ".", "",
         "new.md", "ws", "out", "a.txt", "d", "ws.tmp", std::string(300, 'x'), std::string("x\0y", 3),
-        "\xEF\xBF\xBD", "\xff\xfe", "Рукопись", "C:", "new folder",
+        "\xEF\xBF\xBD", "\xff\xfe", "Рукопись", "C:", "new folder", "hard.md", "fifo.md", "cp1251.md", "pipe-out",
+        "pipe",
     };
     return names;
 }
@@ -191,6 +219,7 @@ const std::vector<std::string>& fuzzStarts() {
     static const std::vector<std::string> starts = {
         "", ".", "./.", "self", "root-abs", "up/ws", "a/up2/ws", "a/b/back", "a/b/in", "book/book.json",
         "book/order.json", "out-rel", "out-abs", "file-out", "dangling-out", "a/b/in/book.json", "up", "a/up2",
+        "a/hard.md", "a/fifo.md", "a/cp1251.md", "pipe-out",
     };
     return starts;
 }
@@ -253,8 +282,9 @@ TEST(Hardening, NoPathEverReachesOutsideTheWorkspace) {
             fs::remove(w.out / "new");
         }
     }
-    report("path fuzz", rounds, failures);
+    report("path fuzz", rounds, failures + runner.hangs, " (" + std::to_string(runner.hangs) + " hangs)");
     EXPECT_EQ(failures, 0);
+    EXPECT_EQ(runner.hangs, 0);
 }
 
 TEST(Hardening, AFlippingLinkNeverCarriesAWriteOutside) {
@@ -358,5 +388,55 @@ TEST(Hardening, AKilledWriteLeavesTheWholeOldOrTheWholeNewFile) {
     report("kill during write", rounds, torn,
            " (" + std::to_string(completed) + " writes completed, " + std::to_string(leftovers) +
                " temporary files left by killed writes)");
+    EXPECT_EQ(torn, 0);
+}
+
+TEST(Hardening, AKilledAppendKeepsEveryEarlierLineWhole) {
+    auto random = seededRandom("kill during append");
+    World w;
+    fs::create_directories(w.root / "book" / "history");
+    const fs::path log = w.root / "book" / "history" / "ops.jsonl";
+    std::string expected;
+    writeBytes(log, expected);
+    const std::string path = runnerPath();
+    const fs::path argsFile = w.world / "args.json";
+    const long rounds = 16L * scale();
+    long torn = 0;
+    for (long round = 0; round < rounds; ++round) {
+        // one log line of a letter repeated, up to the largest an append may carry
+        const std::string line = std::string(64u << 10, static_cast<char>('a' + round % 26)) + "\n";
+        std::ofstream(argsFile, std::ios::binary)
+            << Json{{"root", w.root.string()}, {"rel", "book/history/ops.jsonl"}, {"contents", line}, {"startLine", true}}.dump();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, argsFile.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("ws_append"), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (round % 3 != 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        // every earlier line whole; after them at most a cut-off start of this one
+        const std::string after = readBytes(log);
+        const bool keepsEarlier = after.compare(0, expected.size(), expected) == 0;
+        std::string added = keepsEarlier ? after.substr(expected.size()) : "";
+        if (!added.empty() && added.front() == '\n' && !expected.empty() && expected.back() != '\n') {
+            added.erase(0, 1);
+            expected += '\n';
+        }
+        if (!keepsEarlier || line.compare(0, added.size(), added) != 0) {
+            ++torn;
+            ADD_FAILURE() << "round " << round << ": the log lost or garbled earlier lines";
+            writeBytes(log, expected);
+            continue;
+        }
+        expected += added;
+    }
+    report("kill during append", rounds, torn);
     EXPECT_EQ(torn, 0);
 }

@@ -423,9 +423,9 @@ TEST_F(WorkspaceCommands, MkdirCreatesParentsAndAcceptsAnExistingFolder) {
     EXPECT_EQ(runError("ws_mkdir", at("file")), "Not a directory (os error 20)");
 }
 
-TEST_F(WorkspaceCommands, ReadOfAFolderIsASystemError) {
+TEST_F(WorkspaceCommands, ReadOfAFolderIsRefusedAsNotAPlainFile) {
     fs::create_directories(root / "folder");
-    EXPECT_EQ(runError("ws_read", at("folder")), "Is a directory (os error 21)");
+    EXPECT_EQ(runError("ws_read", at("folder")), "not a plain file: it is a folder");
     EXPECT_EQ(runError("ws_read", at("missing.md")), "No such file or directory (os error 2)");
 }
 

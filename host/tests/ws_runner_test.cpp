@@ -52,7 +52,7 @@ TEST(WsRunner, AnswersOneLinePerCommandAndExitsZero) {
               "{\"ok\":true,\"value\":\"{}\\n{}\\n\"}\n");
 
     const RunResult refused = runRunner("ws_read", Json{{"root", root}, {"rel", "../x"}}.dump(), temp);
-    EXPECT_EQ(refused.out, "{\"ok\":false,\"error\":\"path escapes workspace\"}\n");
+    EXPECT_EQ(refused.out, "{\"ok\":false,\"error\":\"path escapes workspace\",\"code\":\"escapes\",\"path\":\"../x\"}\n");
     EXPECT_EQ(refused.status, 0);
 }
 
@@ -73,9 +73,9 @@ TEST(WsRunner, ServesRequestsLineByLineUntilTheEnd) {
     EXPECT_EQ(served.out,
               "{\"ok\":true,\"value\":null}\n"
               "{\"ok\":true,\"value\":\"A\"}\n"
-              "{\"ok\":false,\"error\":\"invalid request: expected a JSON object with `command` and `args`\"}\n"
+              "{\"ok\":false,\"error\":\"invalid request: expected a JSON object with `command` and `args`\",\"code\":\"invalid-args\",\"path\":\"\"}\n"
               "{\"ok\":true,\"value\":[{\"name\":\"a.md\",\"is_dir\":false}]}\n"
-              "{\"ok\":false,\"error\":\"unknown command `fs_read_text`\"}\n");
+              "{\"ok\":false,\"error\":\"unknown command `fs_read_text`\",\"code\":\"not-allowed\",\"path\":\"\"}\n");
 }
 
 TEST(WsRunner, UsageErrorsExitNonZero) {
@@ -101,11 +101,11 @@ TEST(WsRunner, RefusesWhatOnceWroteOrRemovedOutsideTheWorkspace) {
     };
     const Case cases[] = {
         {"ws_write", Json{{"root", root.string()}, {"rel", ""}, {"contents", "X"}},
-         R"j({"ok":false,"error":"Invalid argument (os error 22)"})j"},
+         R"j({"ok":false,"error":"Invalid argument (os error 22)","code":"invalid-path","path":""})j"},
         {"ws_import_file", Json{{"root", root.string()}, {"destRel", "."}, {"src", (out / "victim").string()}},
-         R"j({"ok":false,"error":"Invalid argument (os error 22)"})j"},
+         R"j({"ok":false,"error":"Invalid argument (os error 22)","code":"invalid-path","path":"."})j"},
         {"ws_write", Json{{"root", root.string()}, {"rel", "book.json"}, {"contents", "mine"}}, R"({"ok":true,"value":null})"},
-        {"ws_remove", Json{{"root", root.string()}, {"rel", "up/ws"}}, R"({"ok":false,"error":"path escapes workspace"})"},
+        {"ws_remove", Json{{"root", root.string()}, {"rel", "up/ws"}}, R"({"ok":false,"error":"path escapes workspace","code":"escapes","path":"up/ws"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

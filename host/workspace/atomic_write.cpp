@@ -1,12 +1,15 @@
 #include "atomic_write.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <vector>
 
 #include "file_descriptor.hpp"
 #include "file_io.hpp"
@@ -44,8 +47,13 @@ std::size_t characterStart(std::string_view text, std::size_t at) {
 struct Temporary {
     FileDescriptor file;
     std::string name;
+    // Holds the lock while `file` is closed early to check the close for late errors.
+    FileDescriptor lockHolder;
 };
 
+// The temporary file is locked for as long as its writer lives: the system lets
+// go of the lock when the writer ends, however it ends, so a copy that can be
+// locked is one whose writer was killed.
 Temporary createTemporary(int folder, const std::string& target) {
     for (int attempt = 0;; ++attempt) {
         Temporary temporary;
@@ -53,6 +61,8 @@ Temporary createTemporary(int folder, const std::string& target) {
         const int fd = ::openat(folder, temporary.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             temporary.file = FileDescriptor(fd);
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            temporary.lockHolder = temporary.file.duplicate();
             return temporary;
         }
         if (errno == EINTR || (errno == EEXIST && attempt < 16)) continue;
@@ -62,7 +72,50 @@ Temporary createTemporary(int folder, const std::string& target) {
 
 void verifyReadBack(int fd, std::string_view bytes) {
     if (::lseek(fd, 0, SEEK_SET) != 0) throwSystemError(errno);
-    if (readAll(fd) != bytes) throw WorkspaceError(kTemporaryWriteDidNotRoundTrip);
+    if (readAll(fd) != bytes) throw WorkspaceError("round-trip", kTemporaryWriteDidNotRoundTrip);
+}
+
+// Whether `name` is a temporary copy that this code makes for `target`.
+bool isTemporaryOf(std::string_view name, const std::string& target) {
+    const std::string sample = temporaryNameFor(target, std::string(kRandomLength, 'x'));
+    if (name.size() != sample.size() || !name.ends_with(kTemporarySuffix)) return false;
+    const std::size_t stem = sample.size() - kRandomLength - kTemporarySuffix.size();
+    if (name.substr(0, stem) != std::string_view(sample).substr(0, stem)) return false;
+    for (const char c : name.substr(stem, kRandomLength)) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes the copies of `target` whose writers were killed before they renamed
+// them (the target now holds newer text, so they are of no more use), leaving
+// those that another live program is still writing.
+void removeKilledCopies(int folder, const std::string& target) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> copies;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+        if (isTemporaryOf(entry->d_name, target)) copies.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& copy : copies) {
+        const int fd = ::openat(folder, copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        const FileDescriptor opened(fd);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(folder, copy.c_str(), 0);
+    }
+}
+
+bool linksCannotWorkHere(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
 bool renameCannotWorkHere(int error) {
@@ -106,10 +159,49 @@ void atomicWriteAt(int folder, const std::string& name, std::string_view bytes) 
         throw;
     }
     syncFolder(folder);
+    removeKilledCopies(folder, name);
+}
+
+bool createExclusiveAt(int folder, const std::string& name, std::string_view bytes) {
+    Temporary temporary = createTemporary(folder, name);
+    bool created = false;
+    try {
+        writeAll(temporary.file.get(), bytes);
+        if (::fsync(temporary.file.get()) != 0) throwSystemError(errno);
+        verifyReadBack(temporary.file.get(), bytes);
+        temporary.file.closeChecked();
+        if (::linkat(folder, temporary.name.c_str(), folder, name.c_str(), 0) == 0) {
+            created = true;
+        } else if (errno == EEXIST) {
+            created = false;
+        } else if (linksCannotWorkHere(errno)) {
+            // A disk without hard links (FAT, some network shares): the name is still taken
+            // exclusively, though a crash while writing may leave the text cut short.
+            const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) throwSystemError(errno);
+            if (fd >= 0) {
+                FileDescriptor file(fd);
+                writeAll(file.get(), bytes);
+                syncAndClose(file);
+                created = true;
+            }
+        } else {
+            throwSystemError(errno);
+        }
+    } catch (...) {
+        ::unlinkat(folder, temporary.name.c_str(), 0);
+        throw;
+    }
+    ::unlinkat(folder, temporary.name.c_str(), 0);
+    if (created) syncFolder(folder);
+    return created;
 }
 
 void overwriteInPlace(int folder, const std::string& name, std::string_view bytes) {
-    FileDescriptor file = openAt(folder, name, O_WRONLY | O_NOFOLLOW);
+    FileDescriptor file = openRegularFile(folder, name, O_WRONLY | O_NOFOLLOW);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) throwSystemError(errno);
+    if (info.st_nlink > 1) throw WorkspaceError("linked-file", "the file has another name (a hard link) and cannot be replaced in place");
     writeAll(file.get(), bytes);
     if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) throwSystemError(errno);
     syncAndClose(file);

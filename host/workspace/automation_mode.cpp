@@ -1,6 +1,7 @@
 #include "automation_mode.hpp"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "utf8.hpp"
 
@@ -38,6 +39,32 @@ std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environme
     auto path = unicodeVariable(environment, "FOLIOLOOM_CI_DIALOG_ANSWER");
     if (!path || path->empty() || path->front() != '/') return std::nullopt;
     return path;
+}
+
+std::chrono::milliseconds commandBound(const EnvironmentLookup& environment) {
+    constexpr std::chrono::milliseconds kBound{15'000};
+    if (!isAutomationMode(environment)) return kBound;
+    const auto text = unicodeVariable(environment, "FOLIOLOOM_CI_COMMAND_BOUND_MS");
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos || text->size() > 9) return kBound;
+    return std::chrono::milliseconds(std::stol(*text));
+}
+
+std::optional<std::string> ciStallFile(const EnvironmentLookup& environment) {
+    if (!isAutomationMode(environment)) return std::nullopt;
+    auto path = unicodeVariable(environment, "FOLIOLOOM_CI_STALL");
+    if (!path || path->empty() || path->front() != '/') return std::nullopt;
+    return path;
+}
+
+std::optional<CommandStall> readCommandStall(const std::string& file) {
+    std::ifstream in(file);
+    std::string text;
+    if (!in || !std::getline(in, text)) return std::nullopt;
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    const std::string ms = text.substr(colon + 1);
+    if (ms.empty() || ms.find_first_not_of("0123456789") != std::string::npos || ms.size() > 9) return std::nullopt;
+    return CommandStall{text.substr(0, colon), std::chrono::milliseconds(std::stol(ms))};
 }
 
 }  // namespace folioloom::workspace

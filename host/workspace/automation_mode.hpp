@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,5 +23,22 @@ std::optional<std::string> ciWorkspaceRoot(const EnvironmentLookup& environment)
 // the file whose text answers the file dialogs in place of a person (an empty text is
 // a cancelled dialog). nullopt otherwise, and the real dialogs open.
 std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environment);
+
+// How long a workspace command may take before it is answered with a timeout:
+// 15 s, long enough for a sleeping disk to spin up; in automation mode
+// FOLIOLOOM_CI_COMMAND_BOUND_MS (a whole number of milliseconds) shortens it.
+std::chrono::milliseconds commandBound(const EnvironmentLookup& environment);
+
+// A disk that stalls, for the tests of the window: in automation mode,
+// FOLIOLOOM_CI_STALL names a file (an absolute path) that may hold
+// "<text>:<ms>"; while it does, every workspace command whose path contains
+// <text> waits that long before it runs. The file is read anew by each command,
+// so a test can start and stop the stall while the window runs.
+struct CommandStall {
+    std::string pathPart;
+    std::chrono::milliseconds delay;
+};
+std::optional<std::string> ciStallFile(const EnvironmentLookup& environment);
+std::optional<CommandStall> readCommandStall(const std::string& file);
 
 }  // namespace folioloom::workspace

@@ -1,5 +1,7 @@
 #include "workspace_commands.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <array>
@@ -27,35 +29,61 @@ struct Call {
     std::string arg(std::string_view key) const { return requireString(args, key, command); }
 };
 
+// Runs one step on a workspace path; a failure that does not name its path yet names this one.
+template <typename Step>
+auto onPath(std::string_view rel, Step step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (WorkspaceError& error) {
+        error.setPathIfUnknown(rel);
+        throw;
+    }
+}
+
 Json wsRead(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    std::string bytes = readWorkspaceFile(root, rel);
-    if (!isValidUtf8(bytes)) throw WorkspaceError(kInvalidUtf8);
-    return bytes;
+    const std::size_t limit = optionalSize(call.args, "maxBytes", call.command).value_or(kDefaultReadLimit);
+    const bool lossy = optionalFlag(call.args, "lossy", call.command);
+    return onPath(rel, [&]() -> Json {
+        std::string bytes = readWorkspaceFile(root, rel, limit);
+        if (isValidUtf8(bytes)) return bytes;
+        // Text from outside (a mirror file saved in another encoding) is read as far as it is text.
+        if (lossy) return toLossyUtf8(bytes);
+        throw WorkspaceError("invalid-utf8", kInvalidUtf8);
+    });
 }
 
 Json wsWrite(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
     const std::string contents = call.arg("contents");
-    writeWorkspaceFile(root, rel, contents);
+    onPath(rel, [&] { writeWorkspaceFile(root, rel, contents); });
     return nullptr;
 }
 
-// Adds to a log; the reader ignores a torn last line, so no temporary file.
+// Adds to a log. An append cut short leaves the file's earlier lines whole, and
+// with `startLine` the next append starts on a line of its own.
 Json wsAppend(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
     const std::string contents = call.arg("contents");
-    appendWorkspaceFile(root, rel, contents);
+    const LineStart lineStart = optionalFlag(call.args, "startLine", call.command) ? LineStart::fresh : LineStart::anywhere;
+    onPath(rel, [&] { appendWorkspaceFile(root, rel, contents, lineStart); });
     return nullptr;
+}
+
+Json wsCreate(const Call& call) {
+    const std::string root = call.arg("root");
+    const std::string rel = call.arg("rel");
+    const std::string contents = call.arg("contents");
+    return onPath(rel, [&] { return createWorkspaceFile(root, rel, contents); });
 }
 
 Json wsList(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    std::vector<std::pair<std::string, bool>> entries = listWorkspaceFolder(root, rel);
+    std::vector<std::pair<std::string, bool>> entries = onPath(rel, [&] { return listWorkspaceFolder(root, rel); });
     for (auto& entry : entries) entry.first = toLossyUtf8(entry.first);
     // std::string compares as unsigned bytes, which is the order of code points in UTF-8.
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -69,20 +97,20 @@ Json wsList(const Call& call) {
 Json wsExists(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    return workspaceEntryExists(root, rel);
+    return onPath(rel, [&] { return workspaceEntryExists(root, rel); });
 }
 
 Json wsMkdir(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    makeWorkspaceFolder(root, rel);
+    onPath(rel, [&] { makeWorkspaceFolder(root, rel); });
     return nullptr;
 }
 
 Json wsRemove(const Call& call) {
     const std::string root = call.arg("root");
     const std::string rel = call.arg("rel");
-    removeWorkspaceEntry(root, rel);
+    onPath(rel, [&] { removeWorkspaceEntry(root, rel); });
     return nullptr;
 }
 
@@ -90,13 +118,13 @@ Json wsRename(const Call& call) {
     const std::string root = call.arg("root");
     const std::string fromRel = call.arg("fromRel");
     const std::string toRel = call.arg("toRel");
-    renameWorkspaceEntry(root, fromRel, toRel);
+    onPath(fromRel, [&] { renameWorkspaceEntry(root, fromRel, toRel); });
     return nullptr;
 }
 
 Json wsReadExternal(const Call& call) {
     const std::string src = call.arg("src");
-    return readUtf8File(pathFromText(src));
+    return onPath(src, [&] { return readUtf8File(pathFromText(src)); });
 }
 
 Json wsImportFile(const Call& call) {
@@ -104,8 +132,9 @@ Json wsImportFile(const Call& call) {
     const std::string destRel = call.arg("destRel");
     const std::string src = call.arg("src");
     // The path rule comes first, as for every command with a root.
-    workspaceNames(destRel);
-    writeWorkspaceFile(root, destRel, readUtf8File(pathFromText(src)));
+    onPath(destRel, [&] { workspaceNames(destRel); });
+    const std::string text = onPath(src, [&] { return readUtf8File(pathFromText(src)); });
+    onPath(destRel, [&] { writeWorkspaceFile(root, destRel, text); });
     return nullptr;
 }
 
@@ -117,10 +146,16 @@ Json ciWorkspaceRootCommand(const Call& call) {
 
 using Handler = Json (*)(const Call&);
 
-constexpr std::array<std::pair<std::string_view, Handler>, 11> kCommands{{
+struct CommandEntry {
+    bridge::CommandName name;
+    Handler handler;
+};
+
+constexpr std::array<CommandEntry, 12> kCommands{{
     {"ws_read", wsRead},
     {"ws_write", wsWrite},
     {"ws_append", wsAppend},
+    {"ws_create", wsCreate},
     {"ws_list", wsList},
     {"ws_exists", wsExists},
     {"ws_mkdir", wsMkdir},
@@ -131,9 +166,20 @@ constexpr std::array<std::pair<std::string_view, Handler>, 11> kCommands{{
     {"ci_workspace_root", ciWorkspaceRootCommand},
 }};
 
+// A path that went missing under a command is the workspace gone when its root
+// went with it (deleted, moved away, its drive unplugged while the command ran):
+// that, not "not found", is what the writer must hear.
+bool rootIsGone(const Json& args) {
+    if (!args.is_object()) return false;
+    const auto root = args.find("root");
+    if (root == args.end() || !root->is_string()) return false;
+    struct stat info {};
+    return ::stat(root->get<std::string>().c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+}
+
 Handler findHandler(std::string_view command) {
     for (const auto& [name, handler] : kCommands) {
-        if (name == command) return handler;
+        if (name.text() == command) return handler;
     }
     return nullptr;
 }
@@ -144,7 +190,7 @@ bool isWorkspaceCommand(std::string_view command) { return findHandler(command) 
 
 std::vector<std::string_view> workspaceCommandNames() {
     std::vector<std::string_view> names;
-    for (const auto& entry : kCommands) names.push_back(entry.first);
+    for (const auto& entry : kCommands) names.push_back(entry.name.text());
     return names;
 }
 
@@ -155,9 +201,13 @@ std::optional<CommandOutcome> runWorkspaceCommand(std::string_view command, cons
     try {
         return CommandOutcome::success(handler(Call{command, args, environment}));
     } catch (const WorkspaceError& error) {
-        return CommandOutcome::failure(error.what());
+        const std::string_view code = error.code().text();
+        if ((code == "not-found" || code == "not-a-folder") && rootIsGone(args)) {
+            return CommandOutcome::failure(kWorkspaceMissing, "workspace-missing", error.path());
+        }
+        return CommandOutcome::failure(error);
     } catch (const std::bad_alloc&) {
-        return CommandOutcome::failure(systemErrorText(ENOMEM));
+        return CommandOutcome::failure(systemErrorText(ENOMEM), "out-of-memory");
     } catch (const std::exception& error) {
         // Nothing may unwind into the event loop's C frames; the caller gets the text.
         return CommandOutcome::failure(error.what());

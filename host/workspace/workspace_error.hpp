@@ -2,15 +2,34 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "bridge_names.hpp"
 
 namespace folioloom::workspace {
 
-// The one failure form of the workspace commands: a text that reaches the
-// page unchanged as the rejection of its promise.
+using bridge::ErrorCode;
+
+// The one failure form of the workspace commands: words for the writer, a code
+// from the shared table by which the page decides what to do, and the
+// workspace path concerned (filled in by the command when the failing step did
+// not know it).
 class WorkspaceError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit WorkspaceError(const std::string& text) : WorkspaceError("failed", text) {}
+    WorkspaceError(ErrorCode code, const std::string& text, std::string path = {})
+        : std::runtime_error(text), code_(code), path_(std::move(path)) {}
+
+    ErrorCode code() const { return code_; }
+    const std::string& path() const { return path_; }
+    void setPathIfUnknown(std::string_view path) {
+        if (path_.empty()) path_ = path;
+    }
+
+private:
+    ErrorCode code_;
+    std::string path_;
 };
 
 // A failure the operating system reported, with its number kept so that a
@@ -18,10 +37,10 @@ public:
 class SystemError : public WorkspaceError {
 public:
     explicit SystemError(int errorNumber);
-    int code() const { return code_; }
+    int number() const { return number_; }
 
 private:
-    int code_;
+    int number_;
 };
 
 inline constexpr const char* kPathEscapesWorkspace = "path escapes workspace";
@@ -33,6 +52,9 @@ inline constexpr const char* kIncompleteWrite = "failed to write whole buffer";
 inline constexpr const char* kCannotRemoveRoot = "cannot remove root";
 // The workspace folder is gone (deleted, moved, or its drive unplugged) after it was made.
 inline constexpr const char* kWorkspaceMissing = "workspace folder not found";
+
+// The code of the shared table for an error number of the system.
+ErrorCode codeOfSystemError(int errorNumber);
 
 // "No such file or directory (os error 2)": the operating system's message
 // with its number, so that a writer's bug report names the real cause.

@@ -20,6 +20,10 @@ namespace {
 // The kernel's own limit on links in one lookup.
 constexpr int kMaxLinks = 40;
 
+[[noreturn]] void throwTooDeep() {
+    throw WorkspaceError("too-deep", "path is more than " + std::to_string(kMaxDepth) + " folders deep");
+}
+
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // "C:", "C:x" — a drive prefix would make the join ignore the root on Windows,
@@ -46,7 +50,7 @@ LinkTarget linkTarget(const WorkspaceRoot& root, const std::string& text) {
     LinkTarget target{false, {}};
     fs::path path(text);
     if (path.is_absolute()) {
-        if (!isWithin(path.lexically_normal(), root.canonical)) throw WorkspaceError(kPathEscapesWorkspace);
+        if (!isWithin(path.lexically_normal(), root.canonical)) throw WorkspaceError("escapes", kPathEscapesWorkspace);
         target.fromRoot = true;
         path = path.lexically_normal().lexically_relative(root.canonical);
     }
@@ -76,7 +80,7 @@ struct Walk {
     }
 
     void up() {
-        if (folders.size() == 1) throw WorkspaceError(kPathEscapesWorkspace);
+        if (folders.size() == 1) throw WorkspaceError("escapes", kPathEscapesWorkspace);
         folders.pop_back();
         folderNames.pop_back();
     }
@@ -87,17 +91,6 @@ struct Walk {
     }
 
     WorkspaceLocation at(std::string name) { return {std::move(folders.back()), std::move(name)}; }
-
-    // Follows a link found at the last name only to see whether it stays
-    // inside; a dangling link inside is fine.
-    void checkStaysInside(const std::string& linkText, std::deque<std::string> after) {
-        Walk probe(*this, LastLink::follow);
-        probe.enterLink(linkText, after);
-        try {
-            probe.run(std::move(after));
-        } catch (const SystemError&) {
-        }
-    }
 
     void enterLink(const std::string& text, std::deque<std::string>& pending) {
         if (++links > kMaxLinks) throwSystemError(ELOOP);
@@ -134,15 +127,16 @@ struct Walk {
             if (::fstat(entry.get(), &info) != 0) throwSystemError(errno);
             if (S_ISLNK(info.st_mode)) {
                 const std::string text = readLinkAt(entry.get());
-                if (last && lastLink == LastLink::keep) {
-                    checkStaysInside(text, {});
-                    return at(std::move(name));
-                }
+                // Moving or removing a link acts on the link alone, never on what it
+                // points to, so even one that leads out can be set aside.
+                if (last && lastLink == LastLink::keep) return at(std::move(name));
                 enterLink(text, pending);
                 continue;
             }
             if (last) return at(std::move(name));
             if (!S_ISDIR(info.st_mode)) throwSystemError(ENOTDIR);
+            // links inside the workspace can lead deeper than the path's own names
+            if (folders.size() > kMaxDepth) throwTooDeep();
             folders.push_back(std::move(entry));
             folderNames.push_back(std::move(name));
         }
@@ -174,7 +168,7 @@ bool isWithin(const fs::path& inner, const fs::path& outer) {
 
 std::vector<std::string> workspaceNames(std::string_view rel) {
     if (!rel.empty() && (isSeparator(rel.front()) || startsWithDrivePrefix(rel))) {
-        throw WorkspaceError(kInvalidPathComponent);
+        throw WorkspaceError("invalid-path", kInvalidPathComponent);
     }
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -183,11 +177,12 @@ std::vector<std::string> workspaceNames(std::string_view rel) {
         const std::string_view name = rel.substr(start, i - start);
         start = i + 1;
         if (name.empty() || name == ".") continue;
-        if (name == "..") throw WorkspaceError(kPathEscapesWorkspace);
+        if (name == "..") throw WorkspaceError("escapes", kPathEscapesWorkspace);
         // The system would cut the name at a NUL byte and act on another file.
-        if (name.find('\0') != std::string_view::npos) throw WorkspaceError(kInvalidPathComponent);
+        if (name.find('\0') != std::string_view::npos) throw WorkspaceError("invalid-path", kInvalidPathComponent);
         names.emplace_back(name);
     }
+    if (names.size() > kMaxDepth) throwTooDeep();
     return names;
 }
 
@@ -199,11 +194,11 @@ WorkspaceRoot openWorkspaceRoot(std::string_view root, MissingRoot missing) {
     const fs::path rootPath = pathFromText(root);
     std::error_code error;
     if (!fs::exists(rootPath, error)) {
-        if (missing == MissingRoot::fail) throw WorkspaceError(kWorkspaceMissing);
+        if (missing == MissingRoot::fail) throw WorkspaceError("workspace-missing", kWorkspaceMissing);
         fs::create_directories(rootPath, error);
         if (error) throwSystemError(error);
     } else if (!fs::is_directory(rootPath, error)) {
-        throw WorkspaceError(kWorkspaceMissing);
+        throw WorkspaceError("workspace-missing", kWorkspaceMissing);
     }
     WorkspaceRoot opened;
     opened.canonical = fs::canonical(rootPath, error);

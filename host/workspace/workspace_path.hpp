@@ -19,10 +19,16 @@ std::filesystem::path pathFromText(std::string_view text);
 // Whether `inner` lies at or below `outer`, compared by whole components.
 bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
+// The most folders one workspace path goes through. A book's deepest file lies
+// seven names down; a path hundreds of names deep (made by a script or a sync
+// tool gone wrong) would hold a descriptor per name and run the program out.
+inline constexpr std::size_t kMaxDepth = 64;
+
 // The names of a workspace-relative path ("/" or "\" between names; empty
 // names and "." dropped). Throws WorkspaceError with "path escapes workspace"
 // for "..", "invalid path component" for a leading separator, a drive or
-// network prefix, or a NUL byte. No names: the root itself.
+// network prefix, or a NUL byte, and "too-deep" for more than kMaxDepth
+// names. No names: the root itself.
 std::vector<std::string> workspaceNames(std::string_view rel);
 
 // The workspace folder, opened once per command; every path is resolved from
@@ -62,7 +68,8 @@ struct WorkspaceLocation {
 // long as they stay inside (a link naming the root's own absolute path counts
 // as inside); one that leads out, even for a moment on its way back in, ends
 // the command with "path escapes workspace". With LastLink::keep a link at the
-// last name is the location itself (it is still refused when it leads out).
+// last name is the location itself, wherever it points: removing or moving it
+// touches the link alone.
 // Missing folders on the way are created or end the command with the system's
 // text; the last name may be missing.
 WorkspaceLocation locate(const WorkspaceRoot& root, std::string_view rel, MissingFolders missing, LastLink lastLink);

@@ -249,6 +249,11 @@ describe('images', () => {
     expect(pngSize(await readFile(path.join(site, name)))).toEqual([width, height]);
   });
 
+  it.each([16, 22, 24, 32, 48, 64, 128, 256, 512])('the desktop icon theme has the icon at %i pixels', async (size) => {
+    const file = path.join(root, 'assets', 'icons', 'hicolor', `${size}x${size}`, 'apps', 'app.folioloom.png');
+    expect(pngSize(await readFile(file))).toEqual([size, size]);
+  });
+
   it('favicon.ico holds 16, 32 and 48 pixel images', async () => {
     const ico = await readFile(path.join(site, 'favicon.ico'));
     expect([ico.readUInt16LE(0), ico.readUInt16LE(2)]).toEqual([0, 1]);
@@ -262,6 +267,7 @@ describe('images', () => {
     'assets/images/lockup-stacked-dark.svg',
     'assets/images/lockup-stacked-light.svg',
     'assets/site/favicon.svg',
+    'assets/icons/hicolor/scalable/apps/app.folioloom.svg',
   ])('%s draws its letters as outlines, needing no installed font', async (file) => {
     const svg = await readFile(path.join(root, file), 'utf8');
     expect(svg).toMatch(/^<svg xmlns="http:\/\/www.w3.org\/2000\/svg" viewBox="[\d. ]+"/);

@@ -2,9 +2,10 @@
 // Draws the program's mark and wordmark as plain SVG. Letters are real outlines
 // taken from the font files (through sfnt.mjs), so no logo depends on a font being
 // installed where it is shown. Writes the four lockups to assets/images/, the
-// favicon to assets/site/, and the sources of the raster images (app icons, the
-// square touch icon and the social card) to a folder given on the command line,
-// from which render-images.sh makes the PNG and ICO files.
+// favicon to assets/site/, the desktop's scalable icon to assets/icons/, and the
+// sources of the raster images (app icons, the square touch icon and the social
+// card) to a folder given on the command line, from which render-images.sh makes
+// the PNG and ICO files.
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -62,6 +63,9 @@ export function setLine(font, text, size, x, y, tracking = 0) {
   });
   return { d, width: pen - x, bounds: { left, right, top, bottom } };
 }
+
+/** The icon's name in the desktop's icon theme: the desktop entry's own name. */
+const DESKTOP_ICON = 'app.folioloom';
 
 const fmt = (v) => String(Math.round(v * 100) / 100);
 
@@ -192,6 +196,10 @@ export async function writeImages(rasterSourceDir) {
     await writeFile(path.join(images, `lockup-stacked-${theme}.svg`), stackedLockup(faces, theme));
   }
   await writeFile(path.join(site, 'favicon.svg'), icon(faces));
+  // The desktop's icon theme: named after the desktop entry, so menus and window lists find it.
+  const scalable = path.join(root, 'assets', 'icons', 'hicolor', 'scalable', 'apps');
+  await mkdir(scalable, { recursive: true });
+  await writeFile(path.join(scalable, `${DESKTOP_ICON}.svg`), icon(faces));
   await writeFile(path.join(rasterSourceDir, 'icon.svg'), icon(faces));
   await writeFile(path.join(rasterSourceDir, 'icon-square.svg'), icon(faces, 'square'));
   await writeFile(path.join(rasterSourceDir, 'og-image.svg'), socialCard(faces));

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Remakes the logo SVGs and the raster images derived from them (app icons, touch
-# icon, favicon.ico, social card). The results are committed; run this after
+# icon, favicon.ico, social card, the desktop icon theme's sizes). The results are committed; run this after
 # changing scripts/assets/images.mjs. Needs rsvg-convert (Debian: librsvg2-bin) and
 # ImageMagick's convert (Debian: imagemagick) for the multi-size ICO.
 set -eu
@@ -31,4 +31,11 @@ for size in 16 32 48; do
 done
 convert "$work/favicon-16.png" "$work/favicon-32.png" "$work/favicon-48.png" "$site/favicon.ico"
 
-echo "render-images: wrote $(cd "$root" && ls assets/images/*.svg assets/site/favicon.svg assets/site/*.png assets/site/favicon.ico | tr '\n' ' ')"
+# The sizes desktops ask the icon theme for; the window carries the same files (host/app).
+hicolor="$root/assets/icons/hicolor"
+for size in 16 22 24 32 48 64 128 256 512; do
+  mkdir -p "$hicolor/${size}x${size}/apps"
+  rsvg-convert -w "$size" -h "$size" "$hicolor/scalable/apps/app.folioloom.svg" -o "$hicolor/${size}x${size}/apps/app.folioloom.png"
+done
+
+echo "render-images: wrote $(cd "$root" && ls assets/images/*.svg assets/site/favicon.svg assets/site/*.png assets/site/favicon.ico assets/icons/hicolor/*/apps/* | tr '\n' ' ')"

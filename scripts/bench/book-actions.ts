@@ -4,7 +4,7 @@
 // glue, unstack and cut each (every run on fresh sheets).
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { newBookRecord, newId, newPaper, type SheetRecord } from '../../ui/books/model/index';
+import { newBookRecord, newId, newPaper, type SheetRecord } from '../../ui/model/index';
 import { encodeRecord, HostCommandBackend, LibraryStore, paginateText } from '../../ui/storage/index';
 import { makeTempDir, removeTempDir, startWsRunner } from '../../ui/storage/test-support/ws-runner';
 import { buildStackLookup, cutSheets, glueSheets, unstackSheets, type BookActionContext } from '../../ui/app/book-actions/index';

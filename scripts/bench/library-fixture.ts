@@ -3,11 +3,9 @@
 import { createHash } from 'node:crypto';
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import type { SheetRecord } from '../../ui/books/model/index';
-import { newBookRecord, newId } from '../../ui/books/model/index';
-import { DataFiles, encodeRecord, paginateText } from '../../ui/storage/index';
-import { encodeCompact } from '../../ui/storage/json-encoding';
-import { sheetFacts } from '../../ui/storage/mirror-format';
+import type { SheetRecord } from '../../ui/model/index';
+import { newBookRecord, newId } from '../../ui/model/index';
+import { DataFiles, encodeCompact, encodeRecord, paginateText, sheetFacts } from '../../ui/storage';
 
 export const LIBRARY_LINE = 'The quick brown fox jumps over the lazy dog and keeps running';
 

@@ -12,10 +12,9 @@ import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { mkdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import type { OpenBook } from '../../ui/books/model/index';
-import { newId } from '../../ui/books/model/index';
+import type { OpenBook } from '../../ui/model/index';
+import { newId } from '../../ui/model/index';
 import { DataFiles, HostCommandBackend, LibraryStore, trackedWrite } from '../../ui/storage/index';
-import { persistOpenBook } from '../../ui/storage/test-support/persist';
 import { layOutLibrary, librarySheet } from './library-fixture';
 import { makeTempDir, removeTempDir, startWsRunner } from '../../ui/storage/test-support/ws-runner';
 
@@ -115,7 +114,7 @@ async function measure(): Promise<void> {
       await writeLog(root, folder, logged);
       const store = await fresh();
       const open = await openForBookScreen(store, bookIds[logged === 0 ? 2 : 3]!);
-      store.watch(() => persistOpenBook(store, open));
+      store.watch({ bookToSave: () => open });
       // the first save of a run writes the whole mirror; the figure is for the saves after it
       store.markDirty();
       await store.flush();

@@ -80,20 +80,29 @@ export async function dragTo(page: Page, from: { x: number; y: number }, to: { x
   await page.mouse.down();
   await page.mouse.move(from.x + 6, from.y + 6, { steps: 3 });
   await page.mouse.move(to.x, to.y, { steps });
-  await page.waitForTimeout(120);
+  // the list makes room with a short animation: the drop is aimed once everything stands still
+  await settled(page);
   await page.mouse.move(to.x, to.y + 1);
-  await page.waitForTimeout(120);
+  await settled(page);
   await page.mouse.up();
 }
 
 /** Where an element is on the page; waits while a render replaces it. */
 export async function boxOf(page: Page, selector: string): Promise<{ x: number; y: number; width: number; height: number }> {
+  const shown = page.locator(selector).first();
   for (let attempt = 0; attempt < 20; attempt++) {
-    const box = await page.locator(selector).first().boundingBox({ timeout: 5000 }).catch(() => null);
+    await shown.waitFor({ state: 'visible', timeout: 5000 });
+    // the element found may be replaced by a render before it is measured: it is looked up again
+    const box = await shown.boundingBox({ timeout: 5000 }).catch(() => null);
     if (box) return box;
-    await page.waitForTimeout(100);
   }
   throw new Error(`${selector} is not shown`);
+}
+
+/** Waits until no animation or transition of the page runs, a frame drawn after it. */
+async function settled(page: Page): Promise<void> {
+  await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== 'running'));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined))));
 }
 
 export async function centre(page: Page, selector: string): Promise<{ x: number; y: number }> {

@@ -128,7 +128,7 @@ describe.each(written)('$name', READER_TIME, ({ name, words: expected }) => {
 
   it('EPUB passes epubcheck, with every text escaped', async () => {
     const epub = fileOf(name, 'epub');
-    const run = runReader('epubcheck', [epub], 600_000);
+    const run = await runReader('epubcheck', [epub], 600_000);
     expect(`${run.stdout}${run.stderr}`).toMatch(/No errors or warnings detected/);
     const zip = await JSZip.loadAsync(readFileSync(epub));
     for (const entry of ['OEBPS/nav.xhtml', 'OEBPS/chapter-1.xhtml', 'OEBPS/content.opf']) {
@@ -137,11 +137,11 @@ describe.each(written)('$name', READER_TIME, ({ name, words: expected }) => {
     }
   });
 
-  it('PDF passes qpdf and gives its words back', () => {
+  it('PDF passes qpdf and gives its words back', async () => {
     const pdf = fileOf(name, 'pdf');
-    const check = runReader('qpdf', ['--check', pdf]);
+    const check = await runReader('qpdf', ['--check', pdf]);
     expect(check.status, check.stdout + check.stderr).toBe(0);
-    const text = runReader('pdftotext', ['-enc', 'UTF-8', pdf, '-']).stdout;
+    const text = (await runReader('pdftotext', ['-enc', 'UTF-8', pdf, '-'])).stdout;
     const all = words(text);
     for (const word of expected!) expect(all, word).toContain(word);
   });
@@ -156,10 +156,10 @@ describe.each(written)('$name', READER_TIME, ({ name, words: expected }) => {
 });
 
 describe('DOCX of every awkward book', READER_TIME, () => {
-  it('LibreOffice opens each one and finds its words', () => {
+  it('LibreOffice opens each one and finds its words', async () => {
     const docx = written.map(({ name }) => fileOf(name, 'docx'));
     const converted = path.join(out, 'libreoffice');
-    convertWithLibreOffice(docx, 'txt:Text (encoded):UTF8', converted);
+    await convertWithLibreOffice(docx, 'txt:Text (encoded):UTF8', converted);
     for (const [i, { name }] of written.entries()) {
       const text = readFileSync(path.join(converted, `${path.basename(docx[i]!, '.docx')}.txt`), 'utf8');
       for (const word of written[i]!.words!) expect(words(text), `${name}: ${word}`).toContain(word);

@@ -104,7 +104,7 @@ describe('sheet snapshot', READER_TIME, () => {
         grid.imprint(6, 10, strike('M', 'black', 0.3));
         grid.imprint(8, 10, strike('M', 'black', 1));
         grid.imprint(8, 10, strike('M', 'correction', 0.92));
-        await api.exportSheetPng({ sheet: grid }, 11.6, 'courier-times');
+        await api.saveSheetSnapshot({ sheet: grid }, 11.6, 'courier-times');
       }, null),
     );
     expect(download?.suggestedFilename()).toBe('sheet.png');
@@ -126,7 +126,7 @@ describe('sheet snapshot', READER_TIME, () => {
 
   it('gives a blank sheet of paper colour when nothing is typed', async () => {
     const { download } = await withDownload(() =>
-      inPage(async (api) => api.exportSheetPng({ sheet: new api.PageGrid(82, 43) }, 11.6, 'anonymous-pro'), null),
+      inPage(async (api) => api.saveSheetSnapshot({ sheet: new api.PageGrid(82, 43) }, 11.6, 'anonymous-pro'), null),
     );
     const bytes = readFileSync(await saved(download!));
     const { width, height, probes } = await probe(bytes, [[0, 0, 952, 1333]]);
@@ -143,12 +143,12 @@ describe('PDF', READER_TIME, () => {
     }, null);
     const file = path.join(out, 'forty.pdf');
     writeFileSync(file, Buffer.from(base64, 'base64'));
-    expect(runReader('pdfinfo', [file]).stdout).toMatch(/Pages:\s+3\n/);
-    const pageText = (n: number) => words(runReader('pdftotext', ['-f', String(n), '-l', String(n), '-layout', file, '-']).stdout);
-    expect(pageText(1).slice(-3)).toEqual(['Paragraph', '19', '1']);
-    expect(pageText(2).slice(0, 2)).toEqual(['Paragraph', '20']);
-    expect(pageText(3)).toEqual(['Paragraph', '39', 'Paragraph', '40', '3']);
-    const bbox = runReader('pdftotext', ['-f', '3', '-l', '3', '-bbox', file, '-']).stdout;
+    expect((await runReader('pdfinfo', [file])).stdout).toMatch(/Pages:\s+3\n/);
+    const pageText = async (n: number) => words((await runReader('pdftotext', ['-f', String(n), '-l', String(n), '-layout', file, '-'])).stdout);
+    expect((await pageText(1)).slice(-3)).toEqual(['Paragraph', '19', '1']);
+    expect((await pageText(2)).slice(0, 2)).toEqual(['Paragraph', '20']);
+    expect(await pageText(3)).toEqual(['Paragraph', '39', 'Paragraph', '40', '3']);
+    const bbox = (await runReader('pdftotext', ['-f', '3', '-l', '3', '-bbox', file, '-'])).stdout;
     const number = /<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">3<\/word>/.exec(bbox)!;
     expect((Number(number[1]) + Number(number[2])) / 2).toBeCloseTo(595.2755905511812 / 2, 0);
   });
@@ -226,7 +226,7 @@ describe('sheets and notes through the browser download', READER_TIME, () => {
     );
     expect(result.successDownload?.filename).toBe('«Дорога домой» — роман-note-2.epub');
     const file = await saved(download!);
-    const run = runReader('epubcheck', [file]);
+    const run = await runReader('epubcheck', [file]);
     expect(`${run.stdout}${run.stderr}`).toMatch(/No errors or warnings detected/);
     const chapter = await (await JSZip.loadAsync(readFileSync(file))).file('OEBPS/chapter-1.xhtml')!.async('string');
     expect(chapter).toContain('<h1>«Дорога домой» — роман — note-2</h1>');
@@ -246,7 +246,7 @@ describe('sheets and notes through the browser download', READER_TIME, () => {
       inPage(async (api) => api.exporting.exportMachineSheet(api.downloadEnvironment(), null, api.typedGrid(['Typed.']), 'pdf'), null),
     );
     expect(machine.download?.suggestedFilename()).toBe('Untitled-лист-1.pdf');
-    const text = runReader('pdftotext', [await saved(machine.download!), '-']).stdout;
+    const text = (await runReader('pdftotext', [await saved(machine.download!), '-'])).stdout;
     expect(words(text)).toEqual(['Typed.', '1']);
   });
 });

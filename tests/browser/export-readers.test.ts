@@ -65,15 +65,15 @@ describe('the fixture book in every format', READER_TIME, () => {
     expectGolden(files.get(format)!, golden);
   });
 
-  it('EPUB passes epubcheck without errors or warnings', () => {
-    expectValidEpub(files.get('epub')!);
+  it('EPUB passes epubcheck without errors or warnings', async () => {
+    await expectValidEpub(files.get('epub')!);
   });
 
-  it('PDF passes qpdf --check, embeds Tinos as a subset and gives back every word in order', () => {
-    expectValidPdf(files.get('pdf')!, bookWordsOf(files.get('txt')!));
+  it('PDF passes qpdf --check, embeds Tinos as a subset and gives back every word in order', async () => {
+    await expectValidPdf(files.get('pdf')!, bookWordsOf(files.get('txt')!));
   });
 
-  it('DOCX converted by LibreOffice gives back every word in order, headings in Title / Heading 1 / Heading 2', () => {
-    expectValidDocx(files.get('docx')!, bookWordsOf(files.get('txt')!), path.join(out, 'libreoffice'));
+  it('DOCX converted by LibreOffice gives back every word in order, headings in Title / Heading 1 / Heading 2', async () => {
+    await expectValidDocx(files.get('docx')!, bookWordsOf(files.get('txt')!), path.join(out, 'libreoffice'));
   });
 });

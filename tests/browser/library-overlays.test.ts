@@ -205,7 +205,8 @@ describe('the search box', () => {
   const answer = (index: number, hits: SearchHit[]) =>
     page.evaluate(([i, h]) => (window as any).libraryTest.searches.at(i as number).answer(h), [index, hits] as const);
   const shown = () => page.locator('.ol-hit').allTextContents();
-  const settle = () => page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
+  // what an answer sets off runs in the promise's continuations, all of them before the page's next task
+  const settle = () => page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
 
   it('opens with a focused field, its placeholder and no hits', async () => {
     await open('openSearch');

@@ -10,7 +10,9 @@ let browser: Browser;
 const shots = process.env.FOLIOLOOM_SHOTS;
 const shoot = async (page: Page, name: string) => {
   if (shots) {
-    await page.waitForTimeout(400);
+    // the picture is taken once the fonts are in and the page has stopped moving
+    await page.evaluate(() => document.fonts.ready.then(() => undefined));
+    await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== 'running'));
     await page.screenshot({ path: `${shots}/${name}.png` });
   }
 };
@@ -107,11 +109,14 @@ describe('brand, about and desk settings', () => {
       await page.getByRole('button', { name: 'Settings' }).click();
       await page.evaluate(() => {
         (window as unknown as { showDirectoryPicker: () => Promise<never> }).showDirectoryPicker = async () => {
+          (window as unknown as { pickerAsked?: boolean }).pickerAsked = true;
           throw new DOMException('The user aborted a request.', 'AbortError');
         };
       });
       await page.getByRole('button', { name: 'Change…' }).click();
-      await page.waitForTimeout(300);
+      // the picker was asked and its refusal handled: what follows a rejection runs before the next task
+      await page.waitForFunction(() => (window as unknown as { pickerAsked?: boolean }).pickerAsked === true);
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
       expect(await page.getByRole('heading', { name: 'Desk settings' }).count()).toBe(1);
       expect(await page.getByText(`Folder “${other}” on this computer (open in Explorer)`).count()).toBe(1);
       await page.getByRole('button', { name: 'Close' }).click();

@@ -61,9 +61,7 @@ function stripIds(page: Page, chapterId: string): Promise<string[][]> {
 }
 
 describe('dragging on the structure', () => {
-  // Real pointer drags on two shared cores: a drop that lands while the strip is still
-  // being drawn again can miss its target. Each try starts over on a book of its own.
-  it('reorders chapters, moves a sheet and a stack to another chapter and glues two sheets, all kept on disk', { retry: 2 }, async () => {
+  it('reorders chapters, moves a sheet and a stack to another chapter and glues two sheets, all kept on disk', async () => {
     const opened = await openSeededBook(browser, outline());
     const { page } = opened;
     await toSpace(page, 'Structure');

@@ -170,7 +170,9 @@ describe('bound view', () => {
         return sheet;
       };
       if (factsFail) store.loadSheetFacts = async () => Promise.reject(new Error('a record cannot be read'));
-      const view = v.renderBoundView(open, store);
+      // the facts are waited for however long a loaded machine takes to read them (how long the
+      // pages wait for them before reading on their own is the loader's own test)
+      const view = v.renderBoundView(open, store, { factsWaitMs: 60_000 });
       // scroll to the middle of the book before anything is read
       const scroller = document.querySelector<HTMLElement>('.bound-view')!;
       const target = document.querySelectorAll<HTMLElement>('.bound-leaf')[30]!;

@@ -1,7 +1,7 @@
 // Cut in headless Chromium: removed items of every kind, grouped by the action that
 // removed them, each restorable by a double-click or its menu.
 import { describe, expect, it } from 'vitest';
-import type { CutEntry } from '../../ui/books/model';
+import type { CutEntry } from '../../ui/model';
 import { useViewsPage } from './views-page';
 
 const views = useViewsPage();

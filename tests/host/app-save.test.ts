@@ -46,7 +46,7 @@ afterAll(async () => {
   await app?.stop();
   if (asRoot) execFileSync('chattr', ['-i', readOnly], { stdio: 'ignore' });
   chmodSync(readOnly, 0o755);
-  removeTempFolder(temp);
+  await removeTempFolder(temp);
 });
 
 describe('saving in the host window', () => {

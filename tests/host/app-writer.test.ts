@@ -2,7 +2,7 @@
 // automation workspace opens on the library; a book is made, two sheets are typed,
 // ejected and set aside, and found again after leaving the book, after closing the
 // window and after the host is killed.
-import { mkdtempSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -144,18 +144,35 @@ describe('a writer in the host window', () => {
     expect(killedAt - earlyAt).toBeGreaterThanOrEqual(6000);
     expect(early.length).toBeGreaterThan('paused '.length);
     expect(text?.startsWith(early)).toBe(true);
+    // a kill in the middle of a save leaves its trace, and the next opening of the book tells
+    // of it; a kill between saves leaves none, and nothing is told
+    const interrupted = interruptedSaveOnDisk(workspace, 'Typing on');
     app = await startApp({ dataHome, workspace });
-    // a kill in the middle of a save is told at the next opening; the writer reads it and goes on
-    await sleep(1500);
-    const told = await app.session.executeSync<string | null>("return document.querySelector('.storage-error__message')?.textContent ?? null");
-    if (told !== null) {
-      expect(told).toMatch(/^The last save of \u201cTyping on\u201d was interrupted\. /);
-      await clickText(app.session, 'button', 'OK');
-    }
     await toTypewriter(app.session);
+    const told = await app.session.executeSync<string | null>("return document.querySelector('.storage-error__message')?.textContent ?? null");
+    if (interrupted) expect(told).toMatch(/^The last save of \u201cTyping on\u201d was interrupted\. /);
+    else expect(told).toBeNull();
+    if (interrupted) await clickText(app.session, 'button', 'OK');
     expect(await machineText(app.session)).toBe(text);
   });
 });
+
+/**
+ * Whether a save of the book was cut off: its pending marker is still there, or a temporary
+ * copy stands where its file is missing (the copy then takes the file's place at the opening).
+ */
+function interruptedSaveOnDisk(workspace: string, book: string): boolean {
+  const data = path.join(workspace, book, '.clattern');
+  if (existsSync(path.join(data, 'pending.json'))) return true;
+  return ['', 'sheets', 'cut', 'history'].some((sub) => {
+    const folder = path.join(data, sub);
+    if (!existsSync(folder)) return false;
+    return readdirSync(folder).some((name) => {
+      const copyOf = /^(.+?)(\.[a-z0-9]{8})?\.tmp$/.exec(name)?.[1];
+      return copyOf !== undefined && !existsSync(path.join(folder, copyOf));
+    });
+  });
+}
 
 describe('bad workspaces in the host window', () => {
   it('shows the overlay for a workspace that is not a readable folder, and starts on the setup screen', async () => {
@@ -199,8 +216,9 @@ describe('bad workspaces in the host window', () => {
       renameSync(workspace, away);
       writeFileSync(workspace, 'in the way');
     } else {
-      // the window may be writing into it at that moment: the removal tries again
-      removeTempFolder(workspace);
+      // gone from its place at once; what the window was writing at that moment lands in the
+      // folder taken away, which goes with the suite's other folders once the window has ended
+      renameSync(workspace, away);
     }
     await app.session.typeText('Not lost', 5);
     const shown = await waitFor<string[]>(
@@ -220,8 +238,9 @@ describe('bad workspaces in the host window', () => {
     await clickText(app.session, 'button', 'Choose folder again\u2026');
     for (let waited = 0; sheetTextsOnDisk(chosen, 'Vanishing').length === 0 && waited < 10_000; waited += 200) await sleep(200);
     expect(sheetTextsOnDisk(chosen, 'Vanishing')).toEqual(['Not lost']);
-    await sleep(1000);
-    expect(await app.session.executeSync("return document.querySelector('.storage-error')?.textContent ?? null")).toBeNull();
+    // the overlay goes once everything is saved in the folder chosen again
+    const overlay = await waitFor<string | null>(app.session, "return document.querySelector('.storage-error')?.textContent ?? null", (text) => text === null).catch(() => 'still shown');
+    expect(overlay).toBeNull();
   });
 
   it('stays open once when the closing save fails, with the failure shown, and closes when asked again', async () => {
@@ -229,7 +248,8 @@ describe('bad workspaces in the host window', () => {
     app = await startApp({ dataHome, workspace });
     await createBook(app.session, 'Unsaved');
     await toTypewriter(app.session);
-    removeTempFolder(workspace);
+    // taken away from its place at once, while the window may be writing into it
+    renameSync(workspace, `${workspace}-trashed`);
     await app.session.typeText('Nowhere to go', 5);
     const requestClose = () => app!.session.executeSync("window.folioloomHost.invoke('automation_close_window').catch(() => {})").catch(() => undefined);
     await requestClose();

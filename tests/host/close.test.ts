@@ -5,7 +5,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { hostBinary, newSession, startDriver, requireHostWindow, type Driver, type Session, removeTempFolder } from './webdriver';
+import { hostBinary, newSession, startDriver, requireHostWindow, waitFor, type Driver, type Session, removeTempFolder } from './webdriver';
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -59,6 +59,8 @@ describe('closing the host window', () => {
     });
     session = await newSession(driver);
     await session.waitForDocument();
+    // the program has opened its workspace (the folder the stand-in saves into) once its library shows
+    await waitFor(session, "return performance.getEntriesByName('folioloom:library-shown').length > 0", undefined, 60_000);
     hostPid = hostPidOf(driver.process.pid ?? 0);
     // A stand-in for the document's own save: it writes through the bridge, as the store does.
     await session.executeSync(

@@ -57,7 +57,7 @@ describe('exports in the host window', READER_TIME, () => {
   afterAll(async () => {
     await session?.delete().catch(() => {});
     await driver?.stop();
-    removeTempFolder(temp);
+    await removeTempFolder(temp);
   });
 
   it('offers each file under the book title with its format filter, and reports plain success', () => {
@@ -76,16 +76,16 @@ describe('exports in the host window', READER_TIME, () => {
     expectGolden(picked('md'), 'book.md');
   });
 
-  it('writes an EPUB that epubcheck accepts', () => {
-    expectValidEpub(picked('epub'));
+  it('writes an EPUB that epubcheck accepts', async () => {
+    await expectValidEpub(picked('epub'));
   });
 
-  it('writes a PDF that qpdf accepts, with Tinos as a subset and every word in order', () => {
-    expectValidPdf(picked('pdf'), bookWordsOf(picked('txt')));
+  it('writes a PDF that qpdf accepts, with Tinos as a subset and every word in order', async () => {
+    await expectValidPdf(picked('pdf'), bookWordsOf(picked('txt')));
   });
 
-  it('writes a DOCX that LibreOffice reads with its words and heading styles', () => {
-    expectValidDocx(picked('docx'), bookWordsOf(picked('txt')), path.join(temp, 'libreoffice'));
+  it('writes a DOCX that LibreOffice reads with its words and heading styles', async () => {
+    await expectValidDocx(picked('docx'), bookWordsOf(picked('txt')), path.join(temp, 'libreoffice'));
   });
 
   it('writes nothing and says "Save cancelled." when the dialog is dismissed', async () => {

@@ -42,7 +42,7 @@ describe('the host window', () => {
   afterAll(async () => {
     await session?.delete().catch(() => {});
     await driver?.stop();
-    removeTempFolder(temp);
+    await removeTempFolder(temp);
   });
 
   it('opens "folioloom" at 1280 × 800 on the embedded document', async () => {

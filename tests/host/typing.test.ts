@@ -33,7 +33,7 @@ describe('typing in the host window', () => {
   afterAll(async () => {
     await session?.delete().catch(() => {});
     await driver?.stop();
-    removeTempFolder(temp);
+    await removeTempFolder(temp);
   });
 
   it('puts a typed line on the paper, one cell per key, and returns the carriage', async () => {

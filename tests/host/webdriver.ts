@@ -3,7 +3,7 @@
 // executable itself and talks to it over WebKit's automation protocol; the
 // window it gets is an ordinary host window with the page bridge.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, rmSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -188,6 +188,9 @@ export async function newSession(driver: Driver, options: SessionOptions = {}): 
     capabilities: {
       alwaysMatch: {
         'webkitgtk:browserOptions': { binary: options.binary ?? hostBinary, args: options.args ?? [] },
+        // a script a suite waits on (a book filed and exported in the window) is bounded by the
+        // suite's own timeout, not by the driver's 30 s, which a loaded machine can outlast
+        timeouts: { script: 120_000 },
       },
     },
   });
@@ -253,10 +256,43 @@ export async function newSession(driver: Driver, options: SessionOptions = {}): 
 }
 
 /**
- * Removes a folder a suite made for the window. The web view's own processes may still be
- * writing its data folder for a moment after the window has gone, so a removal that finds a
- * folder filling again is tried a few more times.
+ * The processes started for a folder: the driver, the window and the web view's own
+ * processes carry it in their environment (the data folder, the workspace), also once the
+ * window has gone and they have been handed to another parent. A process that has ended
+ * has no environment left to read.
  */
-export function removeTempFolder(path: string): void {
-  rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+function processesFor(folder: string): number[] {
+  const found: number[] = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      const values = readFileSync(`/proc/${entry}/environ`, 'utf8')
+        .split('\0')
+        .map((pair) => pair.slice(pair.indexOf('=') + 1));
+      if (values.some((value) => value === folder || value.startsWith(`${folder}/`))) found.push(Number(entry));
+    } catch {
+      // the process ended while we looked, or is not ours to read
+    }
+  }
+  return found;
+}
+
+/**
+ * Removes a folder a suite made for the window, once every process started for it has
+ * ended: the window saves as it closes and the web view's processes write their data folder
+ * until they end, so nothing writes into the folder while it is removed. One that has not
+ * ended after the window's own closing bound is stopped.
+ */
+export async function removeTempFolder(folder: string): Promise<void> {
+  const deadline = Date.now() + 15_000;
+  while (processesFor(folder).length > 0 && Date.now() < deadline) await sleep(100);
+  for (const pid of processesFor(folder)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // it ended meanwhile
+    }
+  }
+  while (processesFor(folder).length > 0) await sleep(50);
+  rmSync(folder, { recursive: true, force: true });
 }

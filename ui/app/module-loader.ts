@@ -1,21 +1,6 @@
-// The document's first script. It starts the main script and loads the export modules
-// on first use, so that the PDF, DOCX and EPUB libraries cost nothing until the writer
-// exports in that format. Each module is fetched at most once per run.
-
-export type ModuleName = 'export-pdf' | 'export-docx' | 'export-epub' | 'opener';
-
-const pending = new Map<ModuleName, Promise<unknown>>();
-
-/** Loads `/assets/<name>.js` once; a failed load is forgotten so that a later call may retry. */
-export function loadModule<T>(name: ModuleName): Promise<T> {
-  let loading = pending.get(name);
-  if (!loading) {
-    loading = import(/* @vite-ignore */ new URL(`./${name}.js`, import.meta.url).href);
-    loading.catch(() => pending.delete(name));
-    pending.set(name, loading);
-  }
-  return loading as Promise<T>;
-}
+// The document's first script: it starts the main script, and shows the writer why when
+// the program could not start. The export writers load beside the main script on first use
+// (the save handlers import them by address), so that their libraries cost nothing until then.
 
 function showStartFailure(error: unknown): void {
   const box = document.createElement('pre');
@@ -24,6 +9,4 @@ function showStartFailure(error: unknown): void {
   document.body.append(box);
 }
 
-// The main script imports this module by the same address, so the browser evaluates it once:
-// the application starts exactly once.
 import(/* @vite-ignore */ new URL('./main.js', import.meta.url).href).catch(showStartFailure);

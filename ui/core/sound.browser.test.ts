@@ -28,13 +28,14 @@ describe('sound engine on the platform audio', () => {
   });
 
   it('the served key, space and backspace samples are short, the bell long', () => {
-    const length = (name: string) => report.samples.find((s) => s.name === name)?.duration ?? null;
-    for (const name of ['key-01', 'key-02', 'key-03', 'key-04', 'key-05', 'space', 'backspace']) {
-      const duration = length(name);
-      if (duration !== null) expect(duration).toBeLessThan(0.1);
-    }
-    const bell = length('bell');
-    if (bell !== null) expect(bell).toBeGreaterThan(0.5);
+    // the build serves every sample: each of these is decoded, so each has a length
+    const length = (name: string): number => {
+      const duration = report.samples.find((s) => s.name === name)?.duration ?? null;
+      expect(duration, `${name} decoded`).not.toBeNull();
+      return duration!;
+    };
+    for (const name of ['key-01', 'key-02', 'key-03', 'key-04', 'key-05', 'space', 'backspace']) expect(length(name), name).toBeLessThan(0.1);
+    expect(length('bell')).toBeGreaterThan(0.5);
   });
 
   it('every play operation runs on real nodes, with or without its sample', () => {

@@ -1,7 +1,7 @@
 // Builds the export document from what the writer chose: the whole book, typed sheets
 // or one note. Every writer reads only this record, so the rules for titles, paragraphs,
 // language and file names live here once.
-import { bookDisplayTitle, type OpenBook } from '../books/model';
+import { bookDisplayTitle, type OpenBook } from '../model';
 import { ExportMessages, UNTITLED, type ExportBlock, type ExportDocument } from './document';
 import { sanitizeFileStem } from './file-stem';
 import { detectLanguage } from './language';

@@ -1,6 +1,6 @@
 // The book's reading order as exports see it: parts in structure order with their
 // chapters, then the chapters outside any part; only chapters that hold sheets carry text.
-import { chaptersOf, looseChapters, partsOf, type DeskItem, type SheetOrder, type StructureNode } from '../books/model';
+import { chaptersOf, looseChapters, partsOf, type DeskItem, type SheetOrder, type StructureNode } from '../model';
 import type { TocEntry } from './document';
 
 export interface OutlineChapter {

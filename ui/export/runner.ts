@@ -1,7 +1,7 @@
 // The export entry points the menus call. None of them throws: every outcome, good or
 // bad, comes back as a record whose message the menu shows as it is.
 import { PageGrid, sheetText, type PageGridJSON, type TypewriterEngine } from '../core';
-import { bookDisplayTitle, type DeskItem, type OpenBook, type SheetOrder, type SheetRecord } from '../books/model';
+import { bookDisplayTitle, type DeskItem, type OpenBook, type SheetOrder, type SheetRecord } from '../model';
 import { buildExportDocument, isEmptyResult, type ExportRequest } from './assembly';
 import { exportFileName, ExportMessages, UNTITLED, type ExportFormat } from './document';
 import { chapterSheetIds, noteOrdinal, sheetOrdinal } from './outline';

@@ -1,7 +1,7 @@
 // The save step: in the desktop host the platform's save dialog picks the file and the
 // file-access service writes it; in a browser the bytes become a download. One save at
 // a time in the whole program: the saver's busy flag is shared by every menu.
-import { clickDownloadLink } from '../machine';
+import { clickDownloadLink } from './download';
 import { currentHost, type HostInvoke } from '../storage';
 import { EXPORT_FORMATS, ExportMessages, type ExportFormat, type ExportFormatInfo } from './document';
 

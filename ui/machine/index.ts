@@ -24,14 +24,6 @@ export {
   type PlatenKnobOptions,
   type StepReport,
   type StepSource,
-} from './knob/platen-knob';
-export {
-  SHEET_IMAGE_INK,
-  SheetImage,
-  clickDownloadLink,
-  exportSheetPng,
-  paintSheet,
-  renderSheetPng,
-  sheetImageSize,
-  triggerDownload,
-} from './sheet-image';
+} from './knob';
+// the sheet snapshot's painter, for the export that saves it and the earlier versions' preview
+export { SheetImage, paintSheet, renderSheetPng, sheetImageSize } from './sheet-image';

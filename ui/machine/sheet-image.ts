@@ -66,29 +66,3 @@ export async function renderSheetPng(grid: PageGrid, charWidth: number, typeface
   paintSheet(context, grid, charWidth, typeface);
   return new Promise((resolve) => canvas.toBlob((blob) => resolve(blob && blob.size > 0 ? blob : null), 'image/png'));
 }
-
-/** Adds a link for the URL with the download name, clicks it and takes it away again. */
-export function clickDownloadLink(fileName: string, url: string, page: Document = document): void {
-  const link = page.createElement('a');
-  link.href = url;
-  link.download = fileName;
-  link.rel = 'noopener';
-  page.body.append(link);
-  link.click();
-  link.remove();
-}
-
-export function triggerDownload(fileName: string, url: string): void {
-  clickDownloadLink(fileName, url);
-  URL.revokeObjectURL(url);
-}
-
-/** Paints the engine's sheet and offers it as "sheet.png"; reports nothing, whatever happens. */
-export async function exportSheetPng(engine: { sheet: PageGrid }, charWidth: number, typeface: string): Promise<void> {
-  try {
-    const blob = await renderSheetPng(engine.sheet.clone(), charWidth, typeface);
-    if (blob) triggerDownload(SheetImage.fileName, URL.createObjectURL(blob));
-  } catch {
-    // no drawing surface or encoder here: the snapshot is simply not offered
-  }
-}

@@ -1,25 +1,25 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { SheetRecord } from '../books/model';
+import type { SheetRecord } from '../model';
 import { HostCommandBackend } from './host-backend';
+import { createAutosave, type Autosave } from './autosave';
 import { LibraryStore } from './library-store';
 import { paginateText } from './text-layout';
 import { textOfSheet } from './mirror-format';
 import { CrashAfterWrites } from './test-support/failing-backend';
-import { persistOpenBook } from './test-support/persist';
 import { useTestWorkspace } from './test-support/workspace';
 import type { StorageBackend } from './backend';
 import { isStoreNotice } from './store-notices';
 
 describe('automatic save timing', () => {
-  const ws = useTestWorkspace();
   let errors: unknown[];
-  let store: LibraryStore;
+  let store: Autosave;
   let focus: EventTarget;
 
   beforeEach(async () => {
     errors = [];
     focus = new EventTarget();
-    store = await LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: focus });
+    // the store's automatic save, as the store makes it: one save of the writer's changes a pass
+    store = createAutosave({ focusTarget: focus, onError: (error) => errors.push(error), save: (persist) => persist() });
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
   });
 
@@ -132,7 +132,7 @@ describe('automatic save timing', () => {
     release();
     await first;
     expect(runs).toEqual(['start', 'start']);
-    expect(store.flushPromise).toBeNull();
+    expect(store.flushing).toBeNull();
   });
 });
 
@@ -149,7 +149,7 @@ describe('the pending marker around a save', () => {
     await store.saveSheet('Book', sheetWith('s1', 'saved before'));
     const open = (await store.loadBook(book.id))!;
     open.order.unsorted.push('s1');
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     store.close();
     return book.id;
   }
@@ -160,9 +160,12 @@ describe('the pending marker around a save', () => {
     const store = await LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: null });
     const open = (await store.loadBook(id))!;
     let seenDuring: string | null = null;
-    store.watch(async () => {
-      seenDuring = await ws.disk('Book/.clattern/pending.json');
-      await persistOpenBook(store, open);
+    store.watch({
+      bookToSave: () => open,
+      liveSheet: async () => {
+        seenDuring = await ws.disk('Book/.clattern/pending.json');
+        return null;
+      },
     });
     store.markDirty();
     await store.flush();
@@ -185,7 +188,7 @@ describe('the pending marker around a save', () => {
     }
     const store = await LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: null });
     const open = (await store.loadBook(id))!;
-    store.watch(() => persistOpenBook(store, open));
+    store.watch({ bookToSave: () => open });
     store.markDirty();
     await store.flush();
     store.close();
@@ -203,8 +206,11 @@ describe('the pending marker around a save', () => {
     const store = await LibraryStore.openWith(failing, (error) => errors.push(error), { focusTarget: null });
     await store.loadBook(id);
     let runs = 0;
-    store.watch(async () => {
-      runs++;
+    store.watch({
+      bookToSave: () => {
+        runs++;
+        return null;
+      },
     });
     store.markDirty();
     await expect(store.flush()).rejects.toThrow('read-only');
@@ -230,7 +236,7 @@ describe('the pending marker around a save', () => {
       open.structure.push({ id: marker, kind: 'part', title: marker, intent: '', change: '', parentId: null, order: open.structure.length });
       open.order.byScene[marker] = [];
       open.desk.links.push({ id: marker, fromId: 'a', toId: 'b', fromSide: 'e', toSide: 'w' });
-      store.watch(() => persistOpenBook(store, open));
+      store.watch({ bookToSave: () => open });
       store.markDirty();
       await store.flush()!.catch(() => undefined);
       store.close();
@@ -256,7 +262,7 @@ describe('the pending marker around a save', () => {
       expect(open.order.unsorted).toEqual(['s1']);
       expect(open.book.title).toBe('Book');
       // a complete save afterwards clears the report for good
-      store.watch(() => persistOpenBook(store, open));
+      store.watch({ bookToSave: () => open });
       store.markDirty();
       await store.flush();
       store.close();

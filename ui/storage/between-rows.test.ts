@@ -3,7 +3,7 @@
 // book whose sheets an earlier build set aside for it gets them back, once.
 import { describe, expect, it } from 'vitest';
 import { TypewriterEngine, type PageGridJSON } from '../core';
-import type { SheetRecord } from '../books/model';
+import type { SheetRecord } from '../model';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { typedSheet } from './test-support/sample-book';

@@ -1,4 +1,4 @@
-import { compareCutEntries, emptyDesk, type BookRecord, type CutEntry, type Desk, type Journal, type SheetOrder, type StructureNode } from '../books/model';
+import { compareCutEntries, emptyDesk, type BookRecord, type CutEntry, type Desk, type Journal, type SheetOrder, type StructureNode } from '../model';
 import type { StorageBackend } from './backend';
 import { moveToTrash, trackedWrite } from './housekeeping';
 import { encodeRecord } from './json-encoding';
@@ -12,10 +12,6 @@ import { bookRecordShape, cutEntryShape, deskShape, journalShape, sheetOrderShap
 export interface BookFiles {
   readonly fs: StorageBackend;
   report(problem: unknown): void;
-}
-
-export function twRel(folder: string, ...names: string[]): string {
-  return dataPath(folder, ...names);
 }
 
 export function emptyOrder(): SheetOrder {
@@ -67,7 +63,7 @@ export async function readBookRecord<T>(
   missing: () => T,
   instead: { note: string; value: () => Promise<T> },
 ): Promise<T> {
-  const path = twRel(folder, file);
+  const path = dataPath(folder, file);
   if (!(await files.fs.exists(path))) return missing();
   const text = await readText(files.fs, path);
   try {
@@ -80,7 +76,7 @@ export async function readBookRecord<T>(
 
 /** The book's own record; without it the book cannot open, so a damaged one fails the call (and stays where it is). */
 export async function readProject(fs: StorageBackend, folder: string): Promise<BookRecord | null> {
-  const path = twRel(folder, RecordFiles.project);
+  const path = dataPath(folder, RecordFiles.project);
   if (!(await fs.exists(path))) return null;
   return parseRecord(path, await readText(fs, path), bookRecordShape);
 }
@@ -105,7 +101,7 @@ export function readJournalRecord(files: BookFiles, folder: string): Promise<Jou
 
 /** The cut entries that read soundly; a damaged one is set aside and told. */
 export async function readCutEntries(files: BookFiles, folder: string): Promise<CutEntry[]> {
-  const cut = twRel(folder, RecordFiles.cut);
+  const cut = dataPath(folder, RecordFiles.cut);
   if (!(await files.fs.exists(cut))) return [];
   const entries: CutEntry[] = [];
   for (const entry of await files.fs.list(cut)) {

@@ -2,7 +2,7 @@
 // book's folder or id (copied over, edited outside) is reported, and the book's saves
 // still go to its own folder: another book's records are never written over.
 import { describe, expect, it } from 'vitest';
-import type { BookRecord } from '../books/model';
+import type { BookRecord } from '../model';
 import { LibraryStore } from './library-store';
 import { typedSheet } from './test-support/sample-book';
 import { useTestWorkspace } from './test-support/workspace';

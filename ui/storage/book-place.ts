@@ -1,7 +1,7 @@
-import type { BookEntry, BookRecord } from '../books/model';
-import { readProject, twRel } from './book-files';
+import type { BookEntry, BookRecord } from '../model';
+import { readProject } from './book-files';
 import type { StorageBackend } from './backend';
-import { RecordFiles } from './layout';
+import { dataPath, RecordFiles } from './layout';
 import { StoreNotice } from './store-notices';
 
 // Where a book lives is the library's to say: its entry names the folder. A book record
@@ -28,7 +28,7 @@ export async function readPlacedProject(fs: StorageBackend, entry: BookEntry): P
   const said = [wrongFolder ? `the folder \u201c${book.folderName}\u201d` : '', wrongId ? `the id ${book.id}` : ''].filter(Boolean).join(' and ');
   book.folderName = folder;
   book.id = entry.id;
-  const path = twRel(folder, RecordFiles.project);
+  const path = dataPath(folder, RecordFiles.project);
   const disagreement = new StoreNotice(
     'record-disagrees',
     folder,

@@ -1,4 +1,4 @@
-import type { BookRecord, Desk, StructureNode } from '../books/model';
+import type { BookRecord, Desk, StructureNode } from '../model';
 import { mirrorSheetText, type MirrorSheet } from './mirror-format';
 
 export const SEARCH_LIMIT = 40;

@@ -5,13 +5,12 @@
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import type { CutEntry, OpenBook } from '../books/model';
+import type { CutEntry, OpenBook } from '../model';
 import { markPending } from './housekeeping';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { isPersistError } from './persist-error';
 import { isStoreNotice } from './store-notices';
-import { persistOpenBook } from './test-support/persist';
 import { sampleDesk, sampleJournal, sampleOrder, sampleSheets, sampleStructure, SHEET_1, SHEET_2, SHEET_3, typedSheet } from './test-support/sample-book';
 import { useTestWorkspace } from './test-support/workspace';
 
@@ -130,7 +129,7 @@ describe('damaged files of a book', () => {
         await attempt(() => store.loadCut('Book'));
         await attempt(() => store.search('road'));
         await attempt(() => store.saveSheet('Book', typedSheet(SHEET_2, 'Morning came again.', { sceneId: sampleSheets()[1]!.sceneId })));
-        await attempt(() => persistOpenBook(store, book));
+        await attempt(() => store.saveOpenBook({ bookToSave: () => book }));
       }
       store.close();
     }

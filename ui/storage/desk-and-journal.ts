@@ -1,7 +1,7 @@
-import { deskFromNotes, emptyDesk, normalizeLink, parseJournalMarkdown, withRotation, type Desk, type Journal, type LegacyNote } from '../books/model';
+import { deskFromNotes, emptyDesk, normalizeLink, parseJournalMarkdown, withRotation, type Desk, type Journal, type LegacyNote } from '../model';
 import type { StorageBackend } from './backend';
-import { readDeskRecord, readJournalRecord, twRel, writeRecord, type BookFiles } from './book-files';
-import { bookRel, RecordFiles } from './layout';
+import { readDeskRecord, readJournalRecord, writeRecord, type BookFiles } from './book-files';
+import { bookRel, dataPath, RecordFiles } from './layout';
 import { readRecordOr } from './record-files';
 import { legacyNoteShape } from './record-shapes';
 
@@ -16,7 +16,7 @@ export async function loadJournal(files: BookFiles, folder: string): Promise<Jou
   const legacy = bookRel(folder, 'journal.md');
   if (await files.fs.exists(legacy)) {
     const entries = parseJournalMarkdown(await files.fs.read(legacy));
-    await writeRecord(files.fs, twRel(folder, RecordFiles.journal), { entries });
+    await writeRecord(files.fs, dataPath(folder, RecordFiles.journal), { entries });
     return { entries };
   }
   return { entries: [] };
@@ -37,7 +37,7 @@ export async function loadNotes(fs: StorageBackend, folder: string): Promise<Leg
 
 /** The desk; a book without one gets it made from its older notes (or empty) and written. */
 export async function loadDesk(files: BookFiles, folder: string, notes?: LegacyNote[]): Promise<Desk> {
-  const path = twRel(folder, RecordFiles.desk);
+  const path = dataPath(folder, RecordFiles.desk);
   let desk: Desk;
   if (await files.fs.exists(path)) {
     desk = await readDeskRecord(files, folder);

@@ -1,5 +1,6 @@
-import type { ListEntry, StorageBackend } from './backend';
+import type { AppendOptions, ListEntry, ReadOptions, StorageBackend } from './backend';
 import { createKeyedQueue } from './keyed-queue';
+import { hostFailure } from './host-commands';
 import { directoryEntries, ensureReadWrite, type DirectoryHandle } from './fs-access';
 import { persistError } from './persist-error';
 
@@ -51,16 +52,40 @@ export class FolderHandleBackend implements StorageBackend {
 
   constructor(readonly handle: DirectoryHandle) {}
 
-  read(path: string): Promise<string> {
-    return this.withAccess(path, () => this.readNow(path));
+  read(path: string, options: ReadOptions = {}): Promise<string> {
+    return this.withAccess(path, () => this.readNow(path, options));
   }
 
   write(path: string, text: string): Promise<void> {
     return this.enqueue(() => this.withAccess(path, () => this.writeNow(path, text)));
   }
 
-  append(path: string, text: string): Promise<void> {
-    return this.enqueue(() => this.withAccess(path, () => this.appendNow(path, text)));
+  append(path: string, text: string, options: AppendOptions = {}): Promise<void> {
+    return this.enqueue(() => this.withAccess(path, () => this.appendNow(path, text, options)));
+  }
+
+  /**
+   * The browser has no exclusive create: the file is written only when it is missing, then
+   * read back; a second program that wrote in between leaves its own text, and then the
+   * name was not ours.
+   */
+  createExclusive(path: string, text: string): Promise<boolean> {
+    return this.enqueue(() =>
+      this.withAccess(path, async () => {
+        const { folder, last } = await this.walk(path, true);
+        if (last === null) throw new Error('cannot write directory');
+        const taken = await folder.getFileHandle(last).then(
+          () => true,
+          () => folder.getDirectoryHandle(last).then(
+            () => true,
+            () => false,
+          ),
+        );
+        if (taken) return false;
+        await writeWholeFile(await folder.getFileHandle(last, { create: true }), text);
+        return (await (await folder.getFileHandle(last)).getFile().then((file) => file.text())) === text;
+      }),
+    );
   }
 
   list(path: string): Promise<ListEntry[]> {
@@ -134,11 +159,19 @@ export class FolderHandleBackend implements StorageBackend {
     return { folder, last: names[names.length - 1]! };
   }
 
-  private async readNow(path: string): Promise<string> {
+  private async readNow(path: string, options: ReadOptions): Promise<string> {
     const { folder, last } = await this.walk(path, false);
     if (last === null) throw new Error('cannot read directory');
     const file = await (await folder.getFileHandle(last)).getFile();
-    return file.text();
+    if (options.maxBytes !== undefined && file.size > options.maxBytes) {
+      throw hostFailure(`file is larger than ${options.maxBytes} bytes, more than such a file ever holds`, 'too-large', path);
+    }
+    const bytes = await file.arrayBuffer();
+    try {
+      return new TextDecoder('utf-8', { fatal: !options.lossy }).decode(bytes);
+    } catch {
+      throw hostFailure('stream did not contain valid UTF-8', 'invalid-utf8', path);
+    }
   }
 
   private async writeNow(path: string, text: string): Promise<void> {
@@ -147,14 +180,15 @@ export class FolderHandleBackend implements StorageBackend {
     await writeWholeFile(await folder.getFileHandle(last, { create: true }), text);
   }
 
-  private async appendNow(path: string, text: string): Promise<void> {
+  private async appendNow(path: string, text: string, options: AppendOptions): Promise<void> {
     const { folder, last } = await this.walk(path, true);
     if (last === null) throw new Error('cannot write directory');
     const file = await folder.getFileHandle(last, { create: true });
-    const size = (await file.getFile()).size;
+    const present = await file.getFile();
+    const endsCut = options.startLine === true && present.size > 0 && new Uint8Array(await present.slice(present.size - 1).arrayBuffer())[0] !== 0x0a;
     await writeThrough(file, true, async (stream) => {
-      await stream.seek(size);
-      await stream.write(text);
+      await stream.seek(present.size);
+      await stream.write(endsCut ? `\n${text}` : text);
     });
   }
 
@@ -181,7 +215,7 @@ export class FolderHandleBackend implements StorageBackend {
         return;
       }
     }
-    const text = await this.readNow(from);
+    const text = await this.readNow(from, { lossy: true });
     await this.writeNow(to, text);
     await this.withAccess(from, () => this.removeNow(from));
   }

@@ -1,5 +1,6 @@
-import type { ListEntry, StorageBackend } from './backend';
+import type { AppendOptions, ListEntry, ReadOptions, StorageBackend } from './backend';
 import type { HostInvoke } from './host-bridge';
+import { hostErrorCode, hostFailure } from './host-commands';
 import { persistError } from './persist-error';
 import { booleanAt, listAt, objectAt, textAt, type Shape } from './record-shapes';
 
@@ -21,16 +22,41 @@ export function hostAnswer<T>(command: string, path: string, value: unknown, sha
 
 /**
  * Forwards every operation to one workspace command of the host. Host failures are
- * passed on as the host's own text: the host is the authority on what went wrong.
+ * passed on as the host's own error (words, code, path): the host is the authority on
+ * what went wrong.
  */
 export class HostCommandBackend implements StorageBackend {
+  private readonly invoke: HostInvoke;
+
   constructor(
     readonly root: string,
-    private readonly invoke: HostInvoke,
-  ) {}
+    private readonly rawInvoke: HostInvoke,
+  ) {
+    this.invoke = (command, args) => rawInvoke(command, args).catch((failure: unknown) => this.explain(failure));
+  }
 
-  async read(path: string): Promise<string> {
-    return hostAnswer('ws_read', path, await this.invoke('ws_read', { root: this.root, rel: path }), textAt);
+  /**
+   * A path gone missing while the whole workspace folder was being deleted or moved is
+   * the workspace gone, which is what the writer must hear; the host can only tell once
+   * the folder itself is gone, so it is asked again.
+   */
+  private async explain(failure: unknown): Promise<never> {
+    const code = hostErrorCode(failure);
+    if (code === 'not-found' || code === 'not-a-folder') {
+      const gone = await this.rawInvoke('ws_exists', { root: this.root, rel: '' }).then(
+        () => null,
+        (again: unknown) => (hostErrorCode(again) === 'workspace-missing' ? (again as Error) : null),
+      );
+      if (gone) throw hostFailure(gone.message, 'workspace-missing', (failure as { path?: string }).path ?? '');
+    }
+    throw failure;
+  }
+
+  async read(path: string, options: ReadOptions = {}): Promise<string> {
+    const args: Record<string, unknown> = { root: this.root, rel: path };
+    if (options.maxBytes !== undefined) args.maxBytes = options.maxBytes;
+    if (options.lossy) args.lossy = true;
+    return hostAnswer('ws_read', path, await this.invoke('ws_read', args), textAt);
   }
 
   async write(path: string, text: string): Promise<void> {
@@ -40,8 +66,12 @@ export class HostCommandBackend implements StorageBackend {
     await this.invoke('ws_write', { root: this.root, rel: path, contents: text });
   }
 
-  async append(path: string, text: string): Promise<void> {
-    await this.invoke('ws_append', { root: this.root, rel: path, contents: text });
+  async append(path: string, text: string, options: AppendOptions = {}): Promise<void> {
+    await this.invoke('ws_append', { root: this.root, rel: path, contents: text, ...(options.startLine ? { startLine: true } : {}) });
+  }
+
+  async createExclusive(path: string, text: string): Promise<boolean> {
+    return hostAnswer('ws_create', path, await this.invoke('ws_create', { root: this.root, rel: path, contents: text }), booleanAt);
   }
 
   async list(path: string): Promise<ListEntry[]> {

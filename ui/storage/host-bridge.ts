@@ -2,7 +2,9 @@
 // an `invoke` function, so the same code runs against the host's own command code in
 // tests (a command-line runner) and against the window's bridge in the product.
 
-export type HostInvoke = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+import type { HostCommand } from './host-commands';
+
+export type HostInvoke = (command: HostCommand, args?: Record<string, unknown>) => Promise<unknown>;
 
 interface HostBridge {
   invoke: HostInvoke;

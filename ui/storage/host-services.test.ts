@@ -93,6 +93,14 @@ describe('host services around the workspace', () => {
     await expect(openTextFile(odd)).rejects.toMatchObject({ name: 'PersistError', path: '/home/me/notes.md', message: 'the host answered ws_read_external with something unexpected' });
   });
 
+  it.each([
+    ['the file named as a list around its text', { fs_exists: true, fs_read_text: ['{"rootPath":"/home/me/Books"}'] }],
+    ['existence told as text', { fs_exists: 'yes', fs_read_text: '{"rootPath":"/home/me/Books"}' }],
+  ])('reads no settings from a host that answers %s', async (_label, answers) => {
+    const odd: HostInvoke = async (command) => (command === 'app_data_dir' ? '/home/me/.local/share/app' : command in answers ? answers[command as keyof typeof answers] : null);
+    expect(await readWorkspaceSettings(odd)).toBeNull();
+  });
+
   it('opens the host backend for a root inside the host', async () => {
     const backend = await openStorageBackend(ws.root, ws.runner.invoke);
     expect(backend).toBeInstanceOf(HostCommandBackend);

@@ -1,6 +1,6 @@
 import { createHash } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
-import { newSheetRecord } from '../books/model';
+import { newSheetRecord } from '../model';
 import { archiveBook } from './archive';
 import { contentHash, shortHash } from './hashing';
 import {

@@ -1,10 +1,10 @@
-import { newId, type SheetRecord } from '../books/model';
+import { newId, type SheetRecord } from '../model';
 import type { StorageBackend } from './backend';
 import { withBookLock } from './book-lock';
 import { contentHash } from './hashing';
 import { encodeCompact, encodeRecord, encodeRecordAround } from './json-encoding';
 import { bookRel, DataFiles, dataPath, TRASH_FOLDER } from './layout';
-import { isSoundRecord, soundRecord } from './record-files';
+import { isSoundRecord, readText, soundRecord } from './record-files';
 import { idAt, listAt, mapAt, numberAt, objectAt, sheetRecordShape, textAt, type Shape } from './record-shapes';
 
 export type OpKind = 'json' | 'sheet' | 'trash' | 'revision' | 'backup' | 'md-conflict';
@@ -61,21 +61,20 @@ export const revisionShape: Shape<RevisionRecord> = (value, where) => {
 // book's lock; the *Now variants assume the caller holds it.
 
 /**
- * The checksum index as this backend last wrote it, and whether the operations log ends
- * with a whole line, per book. The index is rewritten whole on every tracked write;
+ * The checksum index as this backend last wrote it, per book. The index is rewritten whole on every tracked write;
  * reading it back each time would cost as much again as the write. Only what was
  * written successfully is kept: after a failed write the file may hold either text, so
  * the next update reads it again. The library store forgets a
  * book when it (re)opens it or moves its folder, as the files may have changed outside.
  */
 interface WrittenHousekeeping {
-  /** Whether the log ends with a whole line; unknown until read or appended to. */
-  opsLogEndsCleanly?: boolean;
   checksums?: ChecksumIndex;
   /** The hash of the text each record file was last given by a whole tracked write here. */
   records?: Map<string, string>;
 }
 
+// Module-wide, keyed by the backend: what was written through a backend is known to
+// everyone writing through it, and goes with it.
 const written = new WeakMap<StorageBackend, Map<string, WrittenHousekeeping>>();
 
 function writtenFor(backend: StorageBackend, book: string): WrittenHousekeeping {
@@ -115,8 +114,7 @@ function freshChecksums(): ChecksumIndex {
 async function readChecksumsOrNull(backend: StorageBackend, book: string): Promise<ChecksumIndex | null> {
   const path = dataPath(book, DataFiles.checksums);
   if (!(await backend.exists(path))) return freshChecksums();
-  const text = await backend.read(path);
-  return soundRecord(text, checksumShape);
+  return soundRecord(await readText(backend, path), checksumShape);
 }
 
 async function readChecksumsNow(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
@@ -149,18 +147,13 @@ async function setChecksumNow(backend: StorageBackend, book: string, path: strin
 }
 
 /**
- * Appends one line to the operations log. A line cut off by an interrupted append is
- * ended first, so that it stays one unreadable line (readers skip it) instead of
- * swallowing the record appended now; whether the log ends cleanly is read once per
- * book and then known from the appends made here.
+ * Appends one line to the operations log. A line cut off by an interrupted append (a kill,
+ * a full disk) is ended first by the backend, so that it stays one unreadable line
+ * (readers skip it) instead of swallowing the record appended now; the log itself is never
+ * read here, so a cut inside a character stops nothing.
  */
 async function appendOpNow(backend: StorageBackend, book: string, record: OpRecord): Promise<void> {
-  const path = dataPath(book, DataFiles.opsLog);
-  const known = writtenFor(backend, book);
-  const endsCleanly = known.opsLogEndsCleanly ?? (!(await backend.exists(path)) || /(^|\n)$/.test(await backend.read(path)));
-  delete known.opsLogEndsCleanly;
-  await backend.append(path, `${endsCleanly ? '' : '\n'}${encodeCompact(record)}\n`);
-  known.opsLogEndsCleanly = true;
+  await backend.append(dataPath(book, DataFiles.opsLog), `${encodeCompact(record)}\n`, { startLine: true });
 }
 
 export function readChecksums(backend: StorageBackend, book: string): Promise<ChecksumIndex> {
@@ -224,7 +217,7 @@ export function detectUnfinishedSave(backend: StorageBackend, book: string): Pro
     const pendingPath = dataPath(book, DataFiles.pending);
     if (!(await backend.exists(pendingPath))) return false;
     // a marker or an index cut off while written is itself the trace of an interrupted save
-    const markerText = await backend.read(pendingPath);
+    const markerText = await readText(backend, pendingPath);
     if (!isSoundRecord(markerText, pendingShape)) return true;
     const marker = JSON.parse(markerText) as PendingMarker;
     for (const path of marker.paths) {
@@ -232,7 +225,7 @@ export function detectUnfinishedSave(backend: StorageBackend, book: string): Pro
       if (!index) return true;
       const recorded = index.files[path];
       if (recorded === undefined || !(await backend.exists(path))) continue;
-      if ((await contentHash(await backend.read(path))) !== recorded) return true;
+      if ((await contentHash(await readText(backend, path))) !== recorded) return true;
     }
     await backend.remove(pendingPath);
     return true;
@@ -259,27 +252,52 @@ export async function saveRevisionOfText(backend: StorageBackend, book: string, 
   await appendOp(backend, book, { at: Date.now(), kind: 'revision', path });
 }
 
-/** The name a file gets in the trash: it keeps its whole former path, book folder included. */
+/** The longest name a file system takes, in bytes. */
+const NAME_MAX_BYTES = 255;
+
+/**
+ * The name a file gets in the trash: it keeps its whole former path, book folder included,
+ * as far as a name can hold it; a longer one keeps the end, where the file's own name is,
+ * cut at a whole character.
+ */
 export function trashName(path: string, now: number): string {
-  return `${now}-${path.replace(/[/\\]/g, '_')}`;
+  const stamp = `${now}-`;
+  let flat = path.replace(/[/\\]/g, '_');
+  const encoder = new TextEncoder();
+  while (encoder.encode(stamp + flat).length > NAME_MAX_BYTES) flat = Array.from(flat).slice(1).join('');
+  return stamp + flat;
 }
 
 export function moveToTrash(backend: StorageBackend, book: string, path: string): Promise<void> {
   return withBookLock(backend, book, () => moveToTrashNow(backend, book, path));
 }
 
+/**
+ * Moves the entry itself: its bytes stay exactly as they were, whatever they are (text,
+ * bytes in another encoding, a link, something huge), and nothing is read.
+ */
 async function moveToTrashNow(backend: StorageBackend, book: string, path: string): Promise<void> {
-  if (!(await backend.exists(path))) return;
-  const text = await backend.read(path);
+  if (!(await backend.exists(path).catch(() => true))) return;
   const trash = bookRel(book, TRASH_FOLDER);
   await backend.mkdir(trash);
   // two moves of one path within a millisecond must not overwrite the earlier copy
   let stamp = Date.now();
   while (await backend.exists(`${trash}/${trashName(path, stamp)}`)) stamp++;
-  await backend.write(`${trash}/${trashName(path, stamp)}`, text);
   forgetWrittenText(backend, book, path);
-  await backend.remove(path);
+  await backend.rename(path, `${trash}/${trashName(path, stamp)}`);
   await appendOpNow(backend, book, { at: Date.now(), kind: 'trash', path });
+}
+
+/** Keeps a text read from a file that is gone since (removed by the host as a killed write's copy) in the trash, as moving the file would have. */
+export function keepTextInTrash(backend: StorageBackend, book: string, path: string, text: string): Promise<void> {
+  return withBookLock(backend, book, async () => {
+    const trash = bookRel(book, TRASH_FOLDER);
+    await backend.mkdir(trash);
+    let stamp = Date.now();
+    while (await backend.exists(`${trash}/${trashName(path, stamp)}`)) stamp++;
+    await backend.write(`${trash}/${trashName(path, stamp)}`, text);
+    await appendOpNow(backend, book, { at: Date.now(), kind: 'trash', path });
+  });
 }
 
 export async function listFilesRecursive(backend: StorageBackend, folder: string): Promise<string[]> {

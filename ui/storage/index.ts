@@ -1,11 +1,13 @@
 // What the rest of the interface may use of workspace storage.
-export type { ListEntry, StorageBackend } from './backend';
+export type { AppendOptions, ListEntry, ReadOptions, StorageBackend } from './backend';
 export { PersistError, persistError, persistErrorDetail, isPersistError, type PersistErrorOptions } from './persist-error';
 export { currentHost, isDesktopHost, type HostInvoke } from './host-bridge';
+export { hostErrorCode, hostFailure, isHostFailure, type HostErrorCode, type HostFailure } from './host-commands';
 export { HostCommandBackend } from './host-backend';
 export { createKeyedQueue, type KeyedQueue } from './keyed-queue';
 export { FolderHandleBackend } from './folder-handle-backend';
 export {
+  announceHeldWorkspace,
   chooseWorkspaceFolder,
   hasFolderAccess,
   openStorageBackend,
@@ -13,11 +15,11 @@ export {
   requestFolderAccess,
   useFolderHandle,
 } from './workspace-access';
-export type { PickedText } from './fs-access';
+export type { DirectoryHandle, PickedText } from './fs-access';
 export { readWorkspaceSettings, writeWorkspaceSettings, type WorkspaceSettings } from './workspace-settings';
 export { hasLegacyRecords, migrateLegacyRecords } from './legacy-records';
 export { ARCHIVE_FOLDER, BookPaths, bookRel, DATA_FOLDER, DataFiles, dataPath, LIBRARY_FILE, TRASH_FOLDER } from './layout';
-export { encodeRecord } from './json-encoding';
+export { encodeCompact, encodeRecord } from './json-encoding';
 export { contentHash, shortHash } from './hashing';
 export {
   appendOp,
@@ -36,7 +38,7 @@ export {
   type RevisionRecord,
 } from './housekeeping';
 export { archiveBook, type ArchiveManifest } from './archive';
-export { mirrorSafeName, yamlScalar, textOfSheet, type SheetFacts } from './mirror-format';
+export { mirrorSafeName, yamlScalar, sheetFacts, textOfSheet, type SheetFacts } from './mirror-format';
 export { recordMirrorSync, syncMirrorFolder, writeMarkdownMirror, type MirrorRecords } from './mirror-write';
 export type { MdSyncEntry, MdSyncIndex, MirrorFile } from './mirror-sync-index';
 export { importExternalEdits, mergeThreeWay, parseMirrorFile, stripFrontMatter, type ExternalEditsResult } from './mirror-import';
@@ -46,10 +48,10 @@ export {
   DEBOUNCE_MS,
   LibraryStore,
   PERIODIC_FLUSH_MS,
-  twRel,
   type BookListing,
   type LibraryStoreOptions,
-  type PersistCallback,
+  type OpenBookSaveOptions,
+  type OpenBookSource,
   type SearchHit,
   type StoreErrorCallback,
 } from './library-store';

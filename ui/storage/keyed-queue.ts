@@ -22,6 +22,8 @@ export function createKeyedQueue(): KeyedQueue {
   };
 }
 
+// Module-wide, keyed by the owner: everyone holding the owner shares its queue, and the
+// queue goes with the owner.
 const byOwner = new WeakMap<object, KeyedQueue>();
 
 /** The queue that belongs to an object (a backend), shared by everyone holding that object. */

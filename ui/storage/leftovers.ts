@@ -1,8 +1,9 @@
 import type { StorageBackend } from './backend';
-import { RECORD_SHAPES, twRel } from './book-files';
-import { forgetWrittenText, listFilesRecursive, moveToTrash } from './housekeeping';
+import { RECORD_SHAPES } from './book-files';
+import type { SheetRecord } from '../model';
+import { forgetWrittenText, keepTextInTrash, listFilesRecursive, moveToTrash, saveRevisionOfText } from './housekeeping';
 import { DATA_FOLDER, DataFiles, RecordFiles, TRASH_FOLDER, bookRel, dataPath, nameInPath } from './layout';
-import { isSoundRecord } from './record-files';
+import { isSoundRecord, readText } from './record-files';
 import { cutEntryShape, objectAt, sheetRecordShape, type Shape } from './record-shapes';
 
 // A file is replaced by writing a temporary copy beside it and moving that over it. A
@@ -46,30 +47,50 @@ export async function settleLeftovers(fs: StorageBackend, book: string): Promise
   const restored: string[] = [];
   const folders = ['', RecordFiles.sheets, RecordFiles.cut, RecordFiles.history];
   for (const sub of folders) {
-    const folder = sub === '' ? twRel(book) : twRel(book, sub);
+    const folder = sub === '' ? dataPath(book) : dataPath(book, sub);
     if (!(await fs.exists(folder))) continue;
+    // every copy is read before any is acted on: writing a file lets the host remove the copies of killed writes of it
+    const copies: { name: string; copyPath: string; isLog: boolean; copy: string }[] = [];
     for (const entry of await fs.list(folder)) {
       const name = entry.is_dir ? null : leftoverTarget(entry.name);
       if (name === null) continue;
       const copyPath = `${folder}/${entry.name}`;
+      const isLog = sub === RecordFiles.history && name === DataFiles.opsLog.slice(RecordFiles.history.length + 1);
+      // the log is read as far as it is text: a line cut inside a character stops nothing
+      copies.push({ name, copyPath, isLog, copy: isLog ? await fs.read(copyPath, { lossy: true }) : await readText(fs, copyPath) });
+    }
+    for (const { name, copyPath, isLog, copy } of copies) {
       const path = `${folder}/${name}`;
-      const copy = await fs.read(copyPath);
-      const current = (await fs.exists(path)) ? await fs.read(path) : null;
+      const read = (at: string) => (isLog ? fs.read(at, { lossy: true }) : readText(fs, at));
+      const current = (await fs.exists(path)) ? await read(path) : null;
       let restore = false;
-      if (sub === RecordFiles.history && name === DataFiles.opsLog.slice(RecordFiles.history.length + 1)) {
+      let newerSheet = false;
+      if (isLog) {
         restore = logCopyIsNewer(current, copy);
       } else {
         const shape = shapeFor(sub, name);
         restore = shape !== null && isSoundRecord(copy, shape) && (current === null || !isSoundRecord(current, shape));
+        // A whole sheet whose save was cut off just before it replaced the file: the copy is
+        // the newer text, which the writer typed last. It takes the file's place and the
+        // text before it is kept as an earlier version.
+        newerSheet = !restore && sub === RecordFiles.sheets && current !== null && copy !== current && isSoundRecord(copy, sheetRecordShape);
       }
-      if (restore) {
+      if (newerSheet) {
+        const older = JSON.parse(current!) as SheetRecord;
+        await saveRevisionOfText(fs, book, older, current!);
+        forgetWrittenText(fs, book, path);
+        await fs.write(path, copy);
+        if (await fs.exists(copyPath)) await fs.remove(copyPath);
+        restored.push(path);
+      } else if (restore) {
         if (current !== null) await moveToTrash(fs, book, path);
         forgetWrittenText(fs, book, path);
         await fs.write(path, copy);
         if (await fs.exists(copyPath)) await fs.remove(copyPath);
         restored.push(path);
       } else {
-        await moveToTrash(fs, book, copyPath);
+        if (await fs.exists(copyPath)) await moveToTrash(fs, book, copyPath);
+        else await keepTextInTrash(fs, book, copyPath, copy);
       }
     }
   }

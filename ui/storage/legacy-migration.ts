@@ -1,6 +1,5 @@
 import type { StorageBackend } from './backend';
-import { twRel } from './book-files';
-import { bookDirectories, bookRel, RecordFiles } from './layout';
+import { bookDirectories, bookRel, dataPath, RecordFiles } from './layout';
 
 export async function ensureBookDirs(fs: StorageBackend, folder: string): Promise<void> {
   for (const path of bookDirectories(folder)) await fs.mkdir(path);
@@ -24,14 +23,14 @@ async function copyJsonFiles(fs: StorageBackend, from: string, to: string): Prom
  * forget what it knew of the book (the copies are plain writes, past the store).
  */
 export async function migrateLegacyBook(fs: StorageBackend, folder: string): Promise<boolean> {
-  if ((await fs.exists(twRel(folder, RecordFiles.project))) || !(await fs.exists(bookRel(folder, 'book.json')))) return false;
+  if ((await fs.exists(dataPath(folder, RecordFiles.project))) || !(await fs.exists(bookRel(folder, 'book.json')))) return false;
   await ensureBookDirs(fs, folder);
-  await copyIfExists(fs, bookRel(folder, 'book.json'), twRel(folder, RecordFiles.project));
+  await copyIfExists(fs, bookRel(folder, 'book.json'), dataPath(folder, RecordFiles.project));
   for (const file of [RecordFiles.structure, RecordFiles.desk, RecordFiles.journal]) {
-    await copyIfExists(fs, bookRel(folder, file), twRel(folder, file));
+    await copyIfExists(fs, bookRel(folder, file), dataPath(folder, file));
   }
-  await copyIfExists(fs, bookRel(folder, 'manuscript', 'order.json'), twRel(folder, RecordFiles.order));
-  await copyJsonFiles(fs, bookRel(folder, 'manuscript', 'sheets'), twRel(folder, RecordFiles.sheets));
-  await copyJsonFiles(fs, bookRel(folder, 'cut'), twRel(folder, RecordFiles.cut));
+  await copyIfExists(fs, bookRel(folder, 'manuscript', 'order.json'), dataPath(folder, RecordFiles.order));
+  await copyJsonFiles(fs, bookRel(folder, 'manuscript', 'sheets'), dataPath(folder, RecordFiles.sheets));
+  await copyJsonFiles(fs, bookRel(folder, 'cut'), dataPath(folder, RecordFiles.cut));
   return true;
 }

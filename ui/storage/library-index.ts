@@ -1,4 +1,4 @@
-import { type BookEntry, type LibraryIndex } from '../books/model';
+import { type BookEntry, type LibraryIndex } from '../model';
 import type { StorageBackend } from './backend';
 import { archiveStamp } from './archive';
 import { ARCHIVE_FOLDER, LIBRARY_FILE } from './layout';
@@ -37,11 +37,13 @@ async function keepCopy(fs: StorageBackend, text: string): Promise<string> {
 
 /** Temporary copies left beside library.json by writes that were cut off: one takes its place when it alone is sound. */
 async function settleLeftovers(fs: StorageBackend): Promise<void> {
+  // every copy is read before any is acted on: writing the index lets the host remove the copies of killed writes
+  const copies: [string, string][] = [];
   for (const entry of await fs.list('')) {
-    if (entry.is_dir || leftoverTarget(entry.name) !== LIBRARY_FILE) continue;
-    const copyPath = entry.name;
-    const copy = await fs.read(copyPath);
-    const current = (await fs.exists(LIBRARY_FILE)) ? await fs.read(LIBRARY_FILE) : null;
+    if (!entry.is_dir && leftoverTarget(entry.name) === LIBRARY_FILE) copies.push([entry.name, await readText(fs, entry.name)]);
+  }
+  for (const [copyPath, copy] of copies) {
+    const current = (await fs.exists(LIBRARY_FILE)) ? await readText(fs, LIBRARY_FILE) : null;
     if (isSoundRecord(copy, libraryIndexShape) && (current === null || !isSoundRecord(current, libraryIndexShape))) {
       if (current !== null) await keepCopy(fs, current);
       await fs.write(LIBRARY_FILE, copy);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newSheetRecord, type SheetRecord } from '../books/model';
+import { newSheetRecord, type SheetRecord } from '../model';
 import { LibraryStore } from './library-store';
 import { isPersistError } from './persist-error';
 import { paginateText } from './text-layout';

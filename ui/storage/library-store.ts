@@ -17,7 +17,7 @@ import {
   type SheetOrder,
   type SheetRecord,
   type StructureNode,
-} from '../books/model';
+} from '../model';
 import { archiveBook } from './archive';
 import { createAutosave, type Autosave, type PersistCallback } from './autosave';
 import type { StorageBackend } from './backend';
@@ -25,7 +25,6 @@ import {
   emptyOrder,
   readCutEntries,
   readStructure,
-  twRel,
   writeRecord,
 } from './book-files';
 import { SEARCH_LIMIT, searchBook, type SearchHit } from './book-search';
@@ -42,7 +41,7 @@ import {
 } from './store-notices';
 import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, readRevisions, type RevisionRecord } from './housekeeping';
 import { createKeyedQueue } from './keyed-queue';
-import { LIBRARY_FILE, RecordFiles } from './layout';
+import { dataPath, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
 import { readLibraryIndex } from './library-index';
@@ -58,8 +57,7 @@ import { loadDesk, loadJournal, loadNotes, newestFirst } from './desk-and-journa
 import { createWrittenSheets, factsOf, loadSheet, saveSheet, storedSheets, updateSummary, type SheetFiles } from './sheet-files';
 import { openStorageBackend } from './workspace-access';
 
-export { DEBOUNCE_MS, PERIODIC_FLUSH_MS, type PersistCallback } from './autosave';
-export { twRel } from './book-files';
+export { DEBOUNCE_MS, PERIODIC_FLUSH_MS } from './autosave';
 export type { SearchHit } from './book-search';
 
 export type StoreErrorCallback = (error: unknown) => void;
@@ -67,6 +65,32 @@ export type StoreErrorCallback = (error: unknown) => void;
 export interface BookListing {
   entry: BookEntry;
   book: BookRecord;
+}
+
+/**
+ * What the program hands the store for a save of its open book. The store runs the whole
+ * save; the program only says which book is open and which sheet is in the machine.
+ */
+export interface OpenBookSource {
+  /** The open book as it is to be saved now, with edits still being typed taken in; null when none is open. */
+  bookToSave(): OpenBook | null;
+  /**
+   * The sheet in the machine, as the record to write before the book's records; null when
+   * there is none to write (no typewriter shows, or the sheet went to an eject meanwhile).
+   */
+  liveSheet?(): Promise<SheetRecord | null>;
+  /** A save of the open book is on disk, its Markdown mirror too. */
+  saved?(): void;
+}
+
+export interface OpenBookSaveOptions {
+  /** The store's automatic save: the sheet in the machine is saved in progress. */
+  automatic?: boolean;
+  /**
+   * The writer leaves the book: the save resolves once its records are on disk, and the
+   * Markdown mirror follows in the book's own queue (a close waits for it, `mirrorsWritten`).
+   */
+  leaving?: boolean;
 }
 
 export interface LibraryStoreOptions {
@@ -103,6 +127,8 @@ export class LibraryStore {
   private readonly mirrored = new Map<string, MirrorState>();
   private readonly files: SheetFiles;
   private readonly autosave: Autosave;
+  /** Mirrors of books the writer has left, still being written. */
+  private readonly leftMirrors = new Set<Promise<void>>();
 
   constructor(
     readonly fs: StorageBackend,
@@ -305,12 +331,12 @@ export class LibraryStore {
       await this.serial(folder, async () => {
         this.forgetBook(folder);
         await ensureBookDirs(this.fs, folder);
-        await this.writeJson(twRel(folder, RecordFiles.project), book);
+        await this.writeJson(dataPath(folder, RecordFiles.project), book);
         this.rememberBook(book);
-        await this.writeJson(twRel(folder, RecordFiles.structure), []);
-        await this.writeJson(twRel(folder, RecordFiles.order), emptyOrder());
-        await this.writeJson(twRel(folder, RecordFiles.desk), emptyDesk());
-        await this.writeJson(twRel(folder, RecordFiles.journal), { entries: [] });
+        await this.writeJson(dataPath(folder, RecordFiles.structure), []);
+        await this.writeJson(dataPath(folder, RecordFiles.order), emptyOrder());
+        await this.writeJson(dataPath(folder, RecordFiles.desk), emptyDesk());
+        await this.writeJson(dataPath(folder, RecordFiles.journal), { entries: [] });
         await this.writeMirrorsNow(folder);
       });
     } catch (failure) {
@@ -362,7 +388,7 @@ export class LibraryStore {
   private async saveBookNow(book: BookRecord, mirror: boolean): Promise<void> {
     book.updatedAt = Date.now();
     this.bookRecords.delete(book.folderName);
-    await this.writeJson(twRel(book.folderName, RecordFiles.project), book);
+    await this.writeJson(dataPath(book.folderName, RecordFiles.project), book);
     this.rememberBook(book);
     const entry = this.entryOf(book.id);
     if (entry) {
@@ -375,7 +401,7 @@ export class LibraryStore {
 
   private saveRecord(folder: string, file: string, value: unknown, mirror: boolean): Promise<void> {
     return this.serial(folder, async () => {
-      await this.writeJson(twRel(folder, file), value);
+      await this.writeJson(dataPath(folder, file), value);
       if (mirror) await this.writeMirrorsNow(folder);
     });
   }
@@ -475,13 +501,13 @@ export class LibraryStore {
 
   saveCut(folder: string, entry: CutEntry): Promise<void> {
     return this.serial(folder, async () => {
-      await this.fs.mkdir(twRel(folder, RecordFiles.cut));
-      await this.writeJson(twRel(folder, RecordFiles.cut, `${entry.id}.json`), entry);
+      await this.fs.mkdir(dataPath(folder, RecordFiles.cut));
+      await this.writeJson(dataPath(folder, RecordFiles.cut, `${entry.id}.json`), entry);
     });
   }
 
   removeCut(folder: string, id: string): Promise<void> {
-    return this.serial(folder, () => moveToTrash(this.fs, folder, twRel(folder, RecordFiles.cut, `${id}.json`)));
+    return this.serial(folder, () => moveToTrash(this.fs, folder, dataPath(folder, RecordFiles.cut, `${id}.json`)));
   }
 
   backupBook(folder: string): Promise<string> {
@@ -624,7 +650,8 @@ export class LibraryStore {
     const texts: string[] = [];
     for await (const sheet of storedSheets(this.files, book.folderName, filedSheetIds(order), true)) texts.push(mirrorSheetText(sheet));
     await updateSummary(this.files, book.folderName);
-    updateBookSummaryFromTexts(book, texts, book.spark.text);
+    // the caller's record is the one brought up to date, as a save sets its time
+    Object.assign(book, updateBookSummaryFromTexts(book, texts, book.spark.text));
     await this.saveBook(book, false);
   }
 
@@ -637,10 +664,45 @@ export class LibraryStore {
     await this.writeMirrorsNow(folder);
   }
 
+  // ---- saving the open book ---------------------------------------------------------
+
+  /**
+   * Saves the open book: the sheet in the machine first (it holds what was typed since the
+   * last save), then the book's records, its figures from its filed sheets (the library
+   * shows the counts of a book just left) and the Markdown mirror once.
+   */
+  async saveOpenBook(source: OpenBookSource, options: OpenBookSaveOptions = {}): Promise<void> {
+    const open = source.bookToSave();
+    if (!open) return;
+    const folder = open.book.folderName;
+    const live = await source.liveSheet?.();
+    if (live) {
+      if (options.automatic) await this.saveSheetInProgress(folder, live);
+      else await this.saveSheet(folder, live);
+      await this.saveBook(open.book, false);
+    }
+    await this.saveBook(open.book, false);
+    await this.saveStructure(folder, open.structure, false);
+    await this.saveOrder(folder, open.order, false);
+    await this.saveDesk(folder, open.desk, false);
+    await this.saveJournal(folder, open.journal, false);
+    await this.refreshBookStats(open.book, open.order);
+    const mirror = this.writeMirrors(folder).then(() => source.saved?.());
+    if (!options.leaving) return mirror;
+    const tracked: Promise<void> = mirror.catch((failure) => this.onError(failure)).finally(() => this.leftMirrors.delete(tracked));
+    this.leftMirrors.add(tracked);
+  }
+
+  /** Waits for the mirrors of books the writer has left; their failures were reported already. */
+  async mirrorsWritten(): Promise<void> {
+    await Promise.all(this.leftMirrors);
+  }
+
   // ---- automatic save ---------------------------------------------------------------
 
-  watch(persist: PersistCallback): void {
-    this.autosave.watch(persist);
+  /** From now on the open book is saved automatically: after changes, now and then, and when the window loses focus. */
+  watch(source: OpenBookSource): void {
+    this.autosave.watch(() => this.saveOpenBook(source, { automatic: true }));
   }
 
   markDirty(): void {
@@ -653,7 +715,7 @@ export class LibraryStore {
 
   /** The book's record files that an automatic save rewrites; a marker naming them outlives an interrupted save. */
   private pendingPaths(folder: string): string[] {
-    return [RecordFiles.project, RecordFiles.structure, RecordFiles.order, RecordFiles.desk, RecordFiles.journal].map((file) => twRel(folder, file));
+    return [RecordFiles.project, RecordFiles.structure, RecordFiles.order, RecordFiles.desk, RecordFiles.journal].map((file) => dataPath(folder, file));
   }
 
   /** One automatic save: the open book is marked pending while the writer's changes are written. */

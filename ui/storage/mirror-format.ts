@@ -1,5 +1,7 @@
 import {
   chaptersOf,
+  cutWhole,
+  withoutInvisibles,
   looseChapters,
   partsOf,
   type BookRecord,
@@ -8,7 +10,7 @@ import {
   type SheetOrder,
   type SheetRecord,
   type StructureNode,
-} from '../books/model';
+} from '../model';
 import { PageGrid, sheetText, type PageGridJSON } from '../core';
 import { DATA_FOLDER } from './layout';
 
@@ -26,7 +28,7 @@ export function twoDigits(n: number): string {
 }
 
 export function mirrorSafeName(text: string): string {
-  const cut = text.replace(UNSAFE_NAME_CHARS, '_').slice(0, 60).trim();
+  const cut = cutWhole(withoutInvisibles(text).replace(UNSAFE_NAME_CHARS, '_'), 60).trim();
   return cut === '' ? 'untitled' : cut;
 }
 

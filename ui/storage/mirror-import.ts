@@ -1,9 +1,11 @@
-import { newId, type SheetRecord } from '../books/model';
+import { newId, type SheetRecord } from '../model';
 import type { StorageBackend } from './backend';
 import { contentHash } from './hashing';
 import { appendOp } from './housekeeping';
 import { BookPaths, DataFiles, dataPath } from './layout';
 import { conflictFileContent, FRONT_MATTER_ID_KEY, sheetFileContent, textOfSheet } from './mirror-format';
+import { hostErrorCode } from './host-commands';
+import { isInTheWay, OUTSIDE_TEXT, OUTSIDE_TEXT_EXACT } from './record-files';
 import { isSafeId } from './record-shapes';
 import { readMdSync, writeMdSync, type MdSyncEntry } from './mirror-sync-index';
 import { namesIn, readAhead } from './read-ahead';
@@ -99,7 +101,7 @@ async function readListedAhead(backend: StorageBackend, book: string, paths: rea
     }
     aheadPaths.push(listed.has(path.slice(cut + 1)) && !path.startsWith(`${dataFolder}/`) ? path : null);
   }
-  const ahead = readAhead(backend, aheadPaths);
+  const ahead = readAhead(backend, aheadPaths, undefined, OUTSIDE_TEXT_EXACT);
   return (index) => (aheadPaths[index] !== null ? ahead(index) : undefined);
 }
 
@@ -118,9 +120,20 @@ export async function importExternalEdits(
   for (const [i, [path, entry]] of entries.entries()) {
     const early = ahead(i);
     let text: string | null;
-    if (early === undefined) text = (await backend.exists(path)) ? await backend.read(path) : null;
-    // a listed file gone by its turn is skipped, as it would have been had it been asked about then
-    else text = await early.catch(async (failure: unknown) => ((await backend.exists(path)) ? Promise.reject(failure) : null));
+    // a file that is not UTF-8 text (saved in another encoding, or not text at all) is read as
+    // far as it is text, and only ever kept as a conflict: merged, it would garble the sheet
+    let exact = true;
+    try {
+      if (early === undefined) text = (await backend.exists(path)) ? await backend.read(path, OUTSIDE_TEXT_EXACT) : null;
+      // a listed file gone by its turn is skipped, as it would have been had it been asked about then
+      else text = await early.catch(async (failure: unknown) => ((await backend.exists(path)) ? Promise.reject(failure) : null));
+    } catch (failure) {
+      // what stands in the way (a folder, a link out, a FIFO, a huge file) is no edit; the mirror write sets it aside
+      if (isInTheWay(failure)) continue;
+      if (hostErrorCode(failure) !== 'invalid-utf8') throw failure;
+      text = await backend.read(path, OUTSIDE_TEXT);
+      exact = false;
+    }
     if (text === null) continue;
     const hash = await contentHash(text);
     if (hash === entry.sha256) continue;
@@ -135,7 +148,7 @@ export async function importExternalEdits(
     // a file emptied or cut short outside (a sync tool can leave it so) never wipes text
     // without the writer's say: it is a conflict, and both texts are kept
     const shrunk = app !== '' && parsed.body !== base && base.startsWith(parsed.body);
-    const merged = shrunk ? null : mergeThreeWay(base, app, parsed.body);
+    const merged = shrunk || !exact ? null : mergeThreeWay(base, app, parsed.body);
     if (merged === null) {
       const conflictPath = dataPath(book, DataFiles.conflicts, `${sheetId}.md`);
       await backend.mkdir(dataPath(book, DataFiles.conflicts));

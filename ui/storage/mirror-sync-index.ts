@@ -2,7 +2,7 @@ import type { StorageBackend } from './backend';
 import { moveToTrash } from './housekeeping';
 import { encodeRecord } from './json-encoding';
 import { DataFiles, dataPath } from './layout';
-import { soundRecord } from './record-files';
+import { readText, soundRecord } from './record-files';
 import { idAt, mapAt, numberAt, objectAt, textAt, type Shape } from './record-shapes';
 
 export interface MdSyncEntry {
@@ -48,8 +48,7 @@ const indexShape: Shape<MdSyncIndex> = (value, where) => {
 export async function readMdSync(backend: StorageBackend, book: string): Promise<MdSyncIndex> {
   const path = dataPath(book, DataFiles.mdSync);
   if (!(await backend.exists(path))) return { updatedAt: 0, paths: {} };
-  const text = await backend.read(path);
-  const index = soundRecord(text, indexShape);
+  const index = soundRecord(await readText(backend, path), indexShape);
   if (index) return index;
   await moveToTrash(backend, book, path);
   return { updatedAt: 0, paths: {} };

@@ -1,10 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { OpenBook, SheetRecord } from '../books/model';
+import type { OpenBook, SheetRecord } from '../model';
 import { contentHash } from './hashing';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { paginateText } from './text-layout';
-import { persistOpenBook } from './test-support/persist';
 import { useTestWorkspace } from './test-support/workspace';
 
 const UNSORTED = 'Book/Рукопись/00 Не разобранное';
@@ -25,7 +24,7 @@ describe('the Markdown mirror on disk', () => {
     for (const [i, text] of texts.entries()) await store.saveSheet('Book', sheetWith(ids[i]!, text));
     const open = (await store.loadBook(book.id))!;
     open.order.unsorted = ids.slice(0, texts.length);
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     return { store, open, errors };
   }
 
@@ -40,7 +39,7 @@ describe('the Markdown mirror on disk', () => {
     const { store, open } = await bookWithSheets(['one', 'two', 'three']);
     expect(await ws.names(UNSORTED)).toEqual(['01 aaaaaaaa.md', '02 bbbbbbbb.md', '03 cccccccc.md']);
     open.order.unsorted = ids.slice(1);
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     expect(await ws.names(UNSORTED)).toEqual(['01 bbbbbbbb.md', '02 cccccccc.md']);
     const trash = await ws.names('Book/Корзина');
     expect(trash.map((name) => name.replace(/^\d+-/, ''))).toEqual(
@@ -52,10 +51,10 @@ describe('the Markdown mirror on disk', () => {
   it('sweeps the file of a renamed chapter and leaves files it did not make alone when they are not Markdown', async () => {
     const { store, open } = await bookWithSheets([]);
     open.structure = [{ id: 'c1111111-x', kind: 'scene', title: 'First', intent: '', change: '', parentId: null, order: 0 }];
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     await ws.backend.write('Book/Рукопись/picture.png', 'not markdown');
     open.structure = [{ ...open.structure[0]!, title: 'Renamed' }];
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     expect(await ws.names('Book/Рукопись')).toEqual(['00 Не разобранное', 'Renamed -- c1111111.md', 'picture.png', 'Рукопись целиком.md']);
     expect((await ws.names('Book/Корзина')).map((name) => name.replace(/^\d+-/, ''))).toEqual(['Book_Рукопись_First -- c1111111.md']);
   });
@@ -133,7 +132,7 @@ describe('the Markdown mirror on disk', () => {
     await ws.backend.write(file, edited);
     await ws.backend.write('Book/Титульный лист.md', 'my own title page');
     await store.saveSheet('Book', sheetWith(ids[0]!, 'typed more'));
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     expect(await ws.disk(file)).toContain('typed more');
     const trash = await ws.names('Book/Корзина');
     const texts = await Promise.all(trash.map((name) => ws.disk(`Book/Корзина/${name}`)));
@@ -143,12 +142,12 @@ describe('the Markdown mirror on disk', () => {
   it('leaves unchanged mirror files untouched and copies Markdown flat for git when asked', async () => {
     const { store, open } = await bookWithSheets(['one']);
     ws.runner.calls.length = 0;
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     const mirrorWrites = ws.runner.calls.filter((call) => call.command === 'ws_write' && String(call.args.rel).endsWith('.md'));
     expect(mirrorWrites).toEqual([]);
     expect(await ws.names('Book/Корзина')).toEqual([]);
     store.gitMarkdownExport = true;
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     expect(await ws.names('Book/.clattern/git-export')).toEqual(
       ['README.md', 'Титульный лист.md', 'Рукопись__00 Не разобранное__01 aaaaaaaa.md', 'Рукопись__Рукопись целиком.md'].sort(),
     );
@@ -164,7 +163,7 @@ describe('the Markdown mirror on disk', () => {
       { id: 'n1234567-x', kind: 'sticker', x: 0, y: 0, rotation: 0, color: '#f5e6a8', text: 'note', tags: [], nearSceneId: null, sheetId: null, createdAt: 1 },
       { id: 'n7654321-x', kind: 'sticker', x: 0, y: 0, rotation: 0, color: '#f5e6a8', text: ' ', tags: [], nearSceneId: null, sheetId: null, createdAt: 1 },
     ];
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     expect(await ws.disk('Book/Дневник/2024-05-01.md')).toBe('01.05.2024, 12:30:45\nentry\n');
     expect(await ws.names('Book/Материалы/Заметки')).toEqual(['n1234567.md']);
     const sync = JSON.parse(await ws.disk('Book/.clattern/md-sync.json'));
@@ -201,7 +200,7 @@ describe('the Markdown mirror on disk', () => {
     await store.loadAllSheets('Book', open.order);
     expect(await store.search('old words')).toHaveLength(1);
     await change(store, open);
-    await persistOpenBook(store, open);
+    await store.saveOpenBook({ bookToSave: () => open });
     const file = await ws.disk(`${UNSORTED}/01 aaaaaaaa.md`);
     expect([file.includes('new words'), file.includes('old words')]).toEqual([true, false]);
     expect(await ws.disk('Book/Рукопись/Рукопись целиком.md')).not.toContain('old words');
@@ -215,7 +214,7 @@ describe('the Markdown mirror on disk', () => {
     const { store, open } = await bookWithSheets(['one', 'two', 'three']);
     await Promise.all([
       ...ids.map((id, i) => store.saveSheet('Book', sheetWith(id, `changed ${i}`), true)),
-      persistOpenBook(store, open),
+      store.saveOpenBook({ bookToSave: () => open }),
       store.writeMirrors('Book'),
     ]);
     const { errors } = await reopen(open);

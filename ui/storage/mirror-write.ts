@@ -1,5 +1,5 @@
-import type { BookRecord, Desk, Journal, SheetOrder, StructureNode } from '../books/model';
-import { chaptersOf, looseChapters, partsOf } from '../books/model';
+import type { BookRecord, Desk, Journal, SheetOrder, StructureNode } from '../model';
+import { chaptersOf, looseChapters, partsOf } from '../model';
 import type { StorageBackend } from './backend';
 import { contentHash } from './hashing';
 import { moveToTrash } from './housekeeping';
@@ -22,6 +22,7 @@ import {
 import { parseMirrorFile } from './mirror-import';
 import { readMdSync, writeMdSync, type MdSyncIndex, type MirrorFile } from './mirror-sync-index';
 import { namesIn, readAhead } from './read-ahead';
+import { isInTheWay, OUTSIDE_TEXT } from './record-files';
 
 export interface MirrorRecords {
   book: BookRecord;
@@ -35,6 +36,34 @@ export interface MirrorRecords {
 export interface NamedContent {
   name: string;
   contents: string;
+}
+
+/**
+ * What the mirror could not use in the book's Markdown folders, put there by a sync tool,
+ * a script or another person: set aside into the trash (a folder, a link, a FIFO or a file
+ * far too large where a mirror file or folder belongs) or left alone (a name that cannot be
+ * addressed without meaning another file). Told once per mirror write.
+ */
+export interface MirrorProblems {
+  setAside: string[];
+  leftAlone: string[];
+}
+
+/** Runs a step on a path; when what is at the path is in the way, it goes to the trash and the step runs again. */
+async function clearingTheWay<T>(backend: StorageBackend, book: string, path: string, problems: MirrorProblems | undefined, step: () => Promise<T>): Promise<T> {
+  try {
+    return await step();
+  } catch (failure) {
+    if (!isInTheWay(failure)) throw failure;
+    await moveToTrash(backend, book, path);
+    problems?.setAside.push(path);
+    return step();
+  }
+}
+
+/** Makes a mirror folder; a file or link in its place is set aside first. */
+async function mirrorFolder(backend: StorageBackend, book: string, folder: string, problems?: MirrorProblems): Promise<void> {
+  await clearingTheWay(backend, book, folder, problems, () => backend.mkdir(folder));
 }
 
 /**
@@ -52,10 +81,19 @@ async function writeMirrorFile(
   recorded: MdSyncIndex | null,
   current?: Promise<string | null>,
   written?: MirrorMemo,
+  problems?: MirrorProblems,
 ): Promise<void> {
   written?.delete(path);
   if (recorded) {
-    const text = current !== undefined ? await current : (await backend.exists(path)) ? await backend.read(path) : null;
+    let text: string | null;
+    try {
+      text = current !== undefined ? await current : (await backend.exists(path)) ? await backend.read(path, OUTSIDE_TEXT) : null;
+    } catch (failure) {
+      if (!isInTheWay(failure)) throw failure;
+      await moveToTrash(backend, book, path);
+      problems?.setAside.push(path);
+      text = null;
+    }
     if (text !== null) {
       if (text === content) {
         written?.set(path, content);
@@ -65,7 +103,7 @@ async function writeMirrorFile(
       if (content === '' || (await contentHash(text)) !== recorded.paths[path]?.sha256) await moveToTrash(backend, book, path);
     }
   }
-  await backend.write(path, content);
+  await clearingTheWay(backend, book, path, problems, () => backend.write(path, content));
   written?.set(path, content);
 }
 
@@ -97,15 +135,16 @@ async function writeMirrorFiles(
   recorded: MdSyncIndex | null,
   onWritten?: (path: string, content: string, unchanged: boolean) => void,
   written?: MirrorMemo,
+  problems?: MirrorProblems,
 ): Promise<void> {
   const occurrences = new Map<string, number>();
   for (const file of files) occurrences.set(file.name, (occurrences.get(file.name) ?? 0) + 1);
   const unchanged = files.map((file) => occurrences.get(file.name) === 1 && unchangedSinceWritten(written, `${folder}/${file.name}`, file.contents, listed));
   const aheadPaths = files.map((file, i) => (recorded && !unchanged[i] && listed.has(file.name) && occurrences.get(file.name) === 1 ? `${folder}/${file.name}` : null));
-  const ahead = readAhead(backend, aheadPaths);
+  const ahead = readAhead(backend, aheadPaths, undefined, OUTSIDE_TEXT);
   for (const [i, file] of files.entries()) {
     const path = `${folder}/${file.name}`;
-    if (!unchanged[i]) await writeMirrorFile(backend, book, path, file.contents, recorded, aheadPaths[i] !== null ? ahead(i) : undefined, written);
+    if (!unchanged[i]) await writeMirrorFile(backend, book, path, file.contents, recorded, aheadPaths[i] !== null ? ahead(i) : undefined, written, problems);
     onWritten?.(path, file.contents, unchanged[i]!);
   }
 }
@@ -118,37 +157,55 @@ export async function syncMirrorFolder(
   onWritten?: (path: string, content: string, unchanged: boolean) => void,
   recorded: MdSyncIndex | null = null,
   written?: MirrorMemo,
+  problems?: MirrorProblems,
 ): Promise<void> {
-  await backend.mkdir(folder);
+  await mirrorFolder(backend, book, folder, problems);
   const listed = new Set<string>();
   if (await backend.exists(folder)) {
     const keep = new Set(files.map((file) => file.name));
     for (const entry of await backend.list(folder)) {
       listed.add(entry.name);
       if (entry.is_dir || !entry.name.endsWith('.md') || keep.has(entry.name) || entry.name === FULL_MANUSCRIPT_NAME) continue;
+      // "sub\keep.md" would be taken for the file keep.md in the folder sub
+      if (!isAddressableName(entry.name)) {
+        problems?.leftAlone.push(`${folder}/${entry.name}`);
+        continue;
+      }
       await moveToTrash(backend, book, `${folder}/${entry.name}`);
       written?.delete(`${folder}/${entry.name}`);
     }
   }
-  await writeMirrorFiles(backend, book, folder, files, listed, recorded, onWritten, written);
+  await writeMirrorFiles(backend, book, folder, files, listed, recorded, onWritten, written, problems);
+}
+
+/** Whether a listed name means that entry and no other when a path is built from it. */
+function isAddressableName(name: string): boolean {
+  return !name.includes('\\') && !name.includes('\uFFFD') && name !== '.' && name !== '..';
 }
 
 /**
  * `recorded` is the book's sync index when the caller has read it already; `memo` what
  * the mirror wrote earlier in this run (kept by the caller per book, updated here).
  */
-export async function writeMarkdownMirror(backend: StorageBackend, book: string, records: MirrorRecords, recorded?: MdSyncIndex, memo?: MirrorMemo): Promise<MirrorFile[]> {
+export async function writeMarkdownMirror(
+  backend: StorageBackend,
+  book: string,
+  records: MirrorRecords,
+  recorded?: MdSyncIndex,
+  memo?: MirrorMemo,
+  problems?: MirrorProblems,
+): Promise<MirrorFile[]> {
   const written: MirrorFile[] = [];
   recorded ??= await readMdSync(backend, book);
   const sheets = new Map(records.sheets.map((sheet) => [sheet.id, sheet]));
   const put = async (rel: string, content: string) => {
-    await writeMirrorFile(backend, book, rel, content, recorded, undefined, memo);
+    await writeMirrorFile(backend, book, rel, content, recorded, undefined, memo, problems);
     written.push({ rel, content });
   };
   const add = (rel: string, content: string, unchanged: boolean) => written.push(unchanged ? { rel, content, unchanged } : { rel, content });
 
   for (const folder of [BookPaths.journal, BookPaths.notes, BookPaths.unsorted, BookPaths.importOriginals]) {
-    await backend.mkdir(bookRel(book, folder));
+    await mirrorFolder(backend, book, bookRel(book, folder), problems);
   }
   await backend.mkdir(dataPath(book, RecordFiles.sheets));
 
@@ -160,7 +217,7 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
     return { name: `${twoDigits(i + 1)} ${id.slice(0, 8)}.md`, contents: sheet ? sheetFileContent(sheet) : '', sheetId: sheet ? id : undefined };
   });
   const unchangedUnsorted = new Set<string>();
-  await syncMirrorFolder(backend, book, bookRel(book, BookPaths.unsorted), unsorted, (rel, _content, unchanged) => unchanged && unchangedUnsorted.add(rel), recorded, memo);
+  await syncMirrorFolder(backend, book, bookRel(book, BookPaths.unsorted), unsorted, (rel, _content, unchanged) => unchanged && unchangedUnsorted.add(rel), recorded, memo, problems);
   for (const file of unsorted) {
     const rel = bookRel(book, BookPaths.unsorted, file.name);
     const mirrored: MirrorFile = file.sheetId !== undefined ? { rel, content: file.contents, sheetId: file.sheetId } : { rel, content: file.contents };
@@ -176,14 +233,14 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
   };
   for (const part of partsOf(records.structure)) {
     const folder = bookRel(book, BookPaths.manuscript, partFolderName(part));
-    await backend.mkdir(folder);
+    await mirrorFolder(backend, book, folder, problems);
     groups.set(folder, groups.get(folder) ?? []);
     for (const chapter of chaptersOf(records.structure, part.id)) addChapter(folder, chapter);
   }
   for (const chapter of looseChapters(records.structure)) addChapter(bookRel(book, BookPaths.manuscript), chapter);
   for (const [folder, files] of groups) {
     if (files.length === 0) continue;
-    await syncMirrorFolder(backend, book, folder, files, add, recorded, memo);
+    await syncMirrorFolder(backend, book, folder, files, add, recorded, memo, problems);
   }
 
   await put(bookRel(book, BookPaths.fullManuscript), wholeManuscriptContent(records.book, records.structure, records.order, sheets));
@@ -196,12 +253,12 @@ export async function writeMarkdownMirror(backend: StorageBackend, book: string,
   const dayFiles = [...days].map(([name, entries]) => ({ name, contents: journalDayContent(entries) }));
   const journalFolder = bookRel(book, BookPaths.journal);
   const journalListed = dayFiles.length > 0 ? await namesIn(backend, journalFolder) : new Set<string>();
-  await writeMirrorFiles(backend, book, journalFolder, dayFiles, journalListed, recorded, add, memo);
+  await writeMirrorFiles(backend, book, journalFolder, dayFiles, journalListed, recorded, add, memo, problems);
 
   const notes = records.desk.items
     .filter((item) => item.kind === 'sticker' && item.text.trim() !== '')
     .map((item) => ({ name: noteFileName(item), contents: noteFileContent(item) }));
-  await syncMirrorFolder(backend, book, bookRel(book, BookPaths.notes), notes, add, recorded, memo);
+  await syncMirrorFolder(backend, book, bookRel(book, BookPaths.notes), notes, add, recorded, memo, problems);
   return written;
 }
 

@@ -1,5 +1,6 @@
-import type { StorageBackend } from './backend';
+import type { ReadOptions, StorageBackend } from './backend';
 import { nameInPath } from './layout';
+import { isInTheWay } from './record-files';
 
 /** How many reads run ahead of the one being used: enough to keep the backend busy. */
 export const READ_AHEAD = 8;
@@ -10,12 +11,17 @@ export const READ_AHEAD = 8;
  * null. Only for files nothing writes until their turn has come: a read started early
  * sees the file as it was then.
  */
-export function readAhead(backend: StorageBackend, paths: readonly (string | null)[], depth = READ_AHEAD): (index: number) => Promise<string | null> {
+export function readAhead(
+  backend: StorageBackend,
+  paths: readonly (string | null)[],
+  depth = READ_AHEAD,
+  options?: ReadOptions,
+): (index: number) => Promise<string | null> {
   const started: Promise<string | null>[] = [];
   const startUpTo = (end: number) => {
     while (started.length < Math.min(end, paths.length)) {
       const path = paths[started.length];
-      const reading = path === null || path === undefined ? Promise.resolve(null) : backend.read(path);
+      const reading = path === null || path === undefined ? Promise.resolve(null) : backend.read(path, options);
       // a read started ahead and never asked for must not surface as an unhandled failure
       reading.catch(() => undefined);
       started.push(reading);
@@ -27,10 +33,19 @@ export function readAhead(backend: StorageBackend, paths: readonly (string | nul
   };
 }
 
-/** The names in a folder, or none when it does not exist. */
+/**
+ * The names in a folder, or none when it does not exist, or when something else stands
+ * in its place (a file, a link out of the workspace): then nothing is read from it, and
+ * the mirror write sets that aside.
+ */
 export async function namesIn(backend: StorageBackend, folder: string): Promise<Set<string>> {
-  if (!(await backend.exists(folder))) return new Set();
-  return new Set((await backend.list(folder)).map((entry) => entry.name));
+  try {
+    if (!(await backend.exists(folder))) return new Set();
+    return new Set((await backend.list(folder)).map((entry) => entry.name));
+  } catch (failure) {
+    if (isInTheWay(failure)) return new Set();
+    throw failure;
+  }
 }
 
 /**

@@ -12,7 +12,7 @@ import type {
   SheetOrder,
   SheetRecord,
   StructureNode,
-} from '../books/model';
+} from '../model';
 import type { GridEntry, PageGridJSON, Strike } from '../core';
 
 // Every record enters the program through one of these checks, so that a damaged or

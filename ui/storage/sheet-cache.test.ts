@@ -10,8 +10,8 @@ const SHEET = '5aaaaaaa-0000-4000-8000-000000000001';
 function holdingBackend(inner: StorageBackend): { backend: StorageBackend; hold(path: string): { started: Promise<void>; release(): void } } {
   let held: { path: string; started: () => void; gate: Promise<void> } | null = null;
   const backend: StorageBackend = {
-    read: async (path) => {
-      const text = await inner.read(path);
+    read: async (path, options) => {
+      const text = await inner.read(path, options);
       if (held && held.path === path) {
         const { gate, started } = held;
         held = null;
@@ -21,7 +21,8 @@ function holdingBackend(inner: StorageBackend): { backend: StorageBackend; hold(
       return text;
     },
     write: (path, text) => inner.write(path, text),
-    append: (path, text) => inner.append(path, text),
+    append: (path, text, options) => inner.append(path, text, options),
+    createExclusive: (path, text) => inner.createExclusive(path, text),
     list: (path) => inner.list(path),
     exists: (path) => inner.exists(path),
     mkdir: (path) => inner.mkdir(path),

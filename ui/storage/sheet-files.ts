@@ -1,14 +1,14 @@
-import type { SheetRecord } from '../books/model';
+import type { SheetRecord } from '../model';
 import type { BookFiles } from './book-files';
-import { setAside, twRel, writeRecord, writeRecordText } from './book-files';
+import { setAside, writeRecord, writeRecordText } from './book-files';
 import { newestRevision, saveRevision, saveRevisionOfText } from './housekeeping';
 import { contentHash } from './hashing';
 import { encodeRecord } from './json-encoding';
-import { RecordFiles } from './layout';
+import { dataPath, RecordFiles } from './layout';
 import { sheetFacts, textOfSheet, type MirrorSheet, type SheetFacts } from './mirror-format';
 import { persistError, type PersistError } from './persist-error';
 import { namesIn, presentAt, readAhead } from './read-ahead';
-import { parseRecord, readText, UNREADABLE } from './record-files';
+import { damagedTextFor, parseRecord, readText, UNREADABLE } from './record-files';
 import { sheetRecordShape } from './record-shapes';
 import type { SheetCache } from './sheet-cache';
 import { currentSummary, writeSummary } from './sheet-summary';
@@ -58,7 +58,7 @@ export function createWrittenSheets(limit = 2): WrittenSheets {
 }
 
 export function sheetPath(folder: string, id: string): string {
-  return twRel(folder, RecordFiles.sheets, `${id}.json`);
+  return dataPath(folder, RecordFiles.sheets, `${id}.json`);
 }
 
 /** Facts of a record, with the hash of its file when known; nothing when its grid cannot be read (it then fails where it is used). */
@@ -146,7 +146,7 @@ export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetR
       if (!sheet.variantOf) record = { ...sheet, variantOf: before.variantOf ?? before.id };
     }
   }
-  await files.fs.mkdir(twRel(folder, RecordFiles.sheets));
+  await files.fs.mkdir(dataPath(folder, RecordFiles.sheets));
   const fileText = encodeRecord(record);
   await files.cache.writing(folder, sheet.id, async () => {
     const sha256 = await writeRecordText(files.fs, path, fileText, 'sheet');
@@ -170,7 +170,7 @@ export async function* storedSheets(files: SheetFiles, folder: string, ids: read
   const { fs, cache } = files;
   const stamp = cache.stamp(folder);
   let unknown = fromMemory ? ids.filter((id) => !cache.has(folder, id)) : ids;
-  const listed = unknown.length > 0 ? await namesIn(fs, twRel(folder, RecordFiles.sheets)) : new Set<string>();
+  const listed = unknown.length > 0 ? await namesIn(fs, dataPath(folder, RecordFiles.sheets)) : new Set<string>();
   if (fromMemory && unknown.length > 0 && cache.needsSummary(folder)) {
     cache.rememberSummary(folder, stamp, await currentSummary(fs, folder, listed));
     unknown = unknown.filter((id) => !cache.has(folder, id));
@@ -194,6 +194,8 @@ export async function* storedSheets(files: SheetFiles, folder: string, ids: read
       (read) => read,
       // gone since it was listed: missing, as it would have been found; otherwise a read failure
       async (failure: unknown) => {
+        const damaged = damagedTextFor(failure);
+        if (damaged !== null) return damaged;
         if (await fs.exists(path)) throw persistError(path, failure, { human: UNREADABLE });
         return null;
       },

@@ -1,13 +1,13 @@
-import { type SheetOrder, type SheetRecord } from '../books/model';
-import { emptyOrder, readBookRecord, readCutEntries, twRel, writeRecord } from './book-files';
-import { RecordFiles } from './layout';
+import { type SheetOrder, type SheetRecord } from '../model';
+import { emptyOrder, readBookRecord, readCutEntries, writeRecord } from './book-files';
+import { dataPath, RecordFiles } from './layout';
 import { sheetOrderShape } from './record-shapes';
 import { readSheet, saveSheet, type SheetFiles } from './sheet-files';
 
 /** The order rebuilt from the sheets themselves: each filed under its chapter, oldest first; the removed ones left out. */
 async function rebuiltOrder(files: SheetFiles, folder: string): Promise<SheetOrder> {
   const removed = new Set((await readCutEntries(files, folder)).map((entry) => entry.payload.id));
-  const sheetsFolder = twRel(folder, RecordFiles.sheets);
+  const sheetsFolder = dataPath(folder, RecordFiles.sheets);
   const names = (await files.fs.exists(sheetsFolder)) ? await files.fs.list(sheetsFolder) : [];
   const sheets: SheetRecord[] = [];
   for (const entry of names) {
@@ -33,7 +33,7 @@ export function readOrder(files: SheetFiles, folder: string): Promise<SheetOrder
     note: 'the order of the sheets was rebuilt from the sheets',
     value: async () => {
       const order = await rebuiltOrder(files, folder);
-      await writeRecord(files.fs, twRel(folder, RecordFiles.order), order);
+      await writeRecord(files.fs, dataPath(folder, RecordFiles.order), order);
       return order;
     },
   });
@@ -51,7 +51,7 @@ export async function fileSheets(files: SheetFiles, folder: string, ids: readonl
   } else {
     order.unsorted.push(...ids);
   }
-  await writeRecord(files.fs, twRel(folder, RecordFiles.order), order);
+  await writeRecord(files.fs, dataPath(folder, RecordFiles.order), order);
 }
 
 /** Sheets that did not fit on an edited sheet go right after it, in its list. */

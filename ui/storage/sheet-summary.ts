@@ -3,7 +3,7 @@ import { readChecksums } from './housekeeping';
 import { encodeCompact } from './json-encoding';
 import { DataFiles, dataPath } from './layout';
 import type { SheetFacts } from './mirror-format';
-import { soundRecord } from './record-files';
+import { readText, soundRecord } from './record-files';
 import { idAt, mapAt, numberAt, objectAt, textAt, type Shape } from './record-shapes';
 
 // The sheet summary of a book (`.clattern/sheet-summary.json`): the facts and the text
@@ -53,8 +53,7 @@ export function summaryPath(folder: string): string {
 export async function currentSummary(fs: StorageBackend, folder: string, listed: ReadonlySet<string>): Promise<SheetFacts[]> {
   const path = summaryPath(folder);
   if (!(await fs.exists(path))) return [];
-  const text = await fs.read(path);
-  const summary = soundRecord(text, summaryShape);
+  const summary = soundRecord(await readText(fs, path), summaryShape);
   if (!summary) return [];
   const written = (await readChecksums(fs, folder)).files;
   const current: SheetFacts[] = [];

@@ -1,4 +1,4 @@
-import { newId, type SheetRecord } from '../books/model';
+import { newId, type SheetRecord } from '../model';
 import { isSafeId, parseShaped, sheetRecordShape } from './record-shapes';
 import { readRevisions, saveRevision } from './housekeeping';
 import { bookRel, TRASH_FOLDER } from './layout';

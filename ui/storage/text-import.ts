@@ -1,4 +1,4 @@
-import { newId, type SheetRecord } from '../books/model';
+import { newId, type SheetRecord } from '../model';
 import { shortHash } from './hashing';
 import { bookRel, BookPaths } from './layout';
 import { stripFrontMatter } from './mirror-import';

@@ -26,7 +26,8 @@ export const NO_FOLDER_MESSAGE =
 export const NO_WRITE_PERMISSION_MESSAGE = 'No permission to write to this folder. In the dialog choose Allow edits.';
 export const NO_FOLDER_ACCESS_API_MESSAGE = `Need a Chromium browser with folder access (File System Access). Open ${DEV_SERVER_ADDRESS} in Chrome/Edge (not the editor’s embedded tab).`;
 
-// The browser's chosen folder for this page; the database entry outlives it.
+// The browser's chosen folder for this page; the database entry outlives it. Module-wide
+// because the browser grants the folder to the page, not to any one object of ours.
 let cachedHandle: DirectoryHandle | null = null;
 
 /** Makes a folder handle current, as the picker does; used by the browser fixtures too. */
@@ -55,6 +56,17 @@ export async function openStorageBackend(root: string, host: HostInvoke | null =
   }
   cachedHandle = handle;
   return new FolderHandleBackend(handle);
+}
+
+/**
+ * Tells the desktop host which workspace folder this window holds ("" once it lets it go),
+ * so that a second start of the program on that folder brings this window forward instead
+ * of opening one the folder's lock would refuse. Nothing to tell in a browser; a host that
+ * cannot answer for the folder changes nothing here.
+ */
+export async function announceHeldWorkspace(root: string, host: HostInvoke | null = currentHost()): Promise<void> {
+  if (!host) return;
+  await host('window_holds_workspace', { root }).catch(() => undefined);
 }
 
 function firstPath(answer: unknown): string | null {

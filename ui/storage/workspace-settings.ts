@@ -2,7 +2,7 @@ import { browserLocalStorage, type KeyValueStore } from './browser-storage';
 import { currentHost, type HostInvoke } from './host-bridge';
 import { hostAnswer } from './host-backend';
 import { persistError } from './persist-error';
-import { textAt } from './record-shapes';
+import { booleanAt, textAt } from './record-shapes';
 
 export interface WorkspaceSettings {
   rootPath: string;
@@ -35,8 +35,8 @@ export async function readWorkspaceSettings(
       const dir = hostAnswer('app_data_dir', WORKSPACE_SETTINGS_FILE, await host('app_data_dir', {}), textAt);
       await host('fs_mkdir', { path: dir });
       const file = joinPath(dir, WORKSPACE_SETTINGS_FILE);
-      if (!(await host('fs_exists', { path: file }))) return null;
-      return settingsOrNull(JSON.parse((await host('fs_read_text', { path: file })) as string));
+      if (!hostAnswer('fs_exists', file, await host('fs_exists', { path: file }), booleanAt)) return null;
+      return settingsOrNull(JSON.parse(hostAnswer('fs_read_text', file, await host('fs_read_text', { path: file }), textAt)));
     } catch {
       return null;
     }

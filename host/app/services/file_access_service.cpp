@@ -19,7 +19,7 @@ using workspace::WorkspaceError;
 // the way cannot take the call elsewhere.
 ScopedPath scoped(const HostState& state, const std::string& path, std::string_view command) {
     std::optional<ScopedPath> granted = state.fileScope.locate(path);
-    if (!granted) throw WorkspaceError("command `" + std::string(command) + "` is not allowed for path " + path);
+    if (!granted) throw WorkspaceError("not-allowed", "command `" + std::string(command) + "` is not allowed for path " + path);
     return *std::move(granted);
 }
 
@@ -30,7 +30,7 @@ void registerFileAccessService(CommandRouter& router, HostState& state) {
         const std::string path = requireString(args, "path", "fs_read_text");
         const ScopedPath at = scoped(state, path, "fs_read_text");
         std::string text = workspace::readWorkspaceFile(at.root.string(), at.rel);
-        if (!workspace::isValidUtf8(text)) throw WorkspaceError(workspace::kInvalidUtf8);
+        if (!workspace::isValidUtf8(text)) throw WorkspaceError("invalid-utf8", workspace::kInvalidUtf8);
         return text;
     });
     router.addSync("fs_write_text", [&state](const Json& args) -> Json {
@@ -45,7 +45,7 @@ void registerFileAccessService(CommandRouter& router, HostState& state) {
         const std::string encoded = requireString(args, "base64", "fs_write_bytes");
         const ScopedPath at = scoped(state, path, "fs_write_bytes");
         const std::optional<std::string> bytes = decodeBase64(encoded);
-        if (!bytes) throw WorkspaceError("invalid args `base64` for command `fs_write_bytes`: not valid base64");
+        if (!bytes) throw WorkspaceError("invalid-args", "invalid args `base64` for command `fs_write_bytes`: not valid base64");
         workspace::writeWorkspaceFile(at.root.string(), at.rel, *bytes);
         return nullptr;
     });

@@ -5,6 +5,7 @@
 #include "page_scripts.hpp"
 #include "url_grant.hpp"
 #include "window_registry.hpp"
+#include "workspace_presence.hpp"
 
 namespace folioloom::app {
 
@@ -17,6 +18,8 @@ void registerDialogService(CommandRouter& router, PageScripts& scripts, HostStat
 // open_url, and the page's link-click rule
 void registerUrlOpenerService(CommandRouter& router, PageScripts& scripts, const permissions::UrlGrant& grant,
                               const WindowRegistry& windows);
+// window_holds_workspace: the page names the workspace folder it holds (empty: none)
+void registerPresenceService(CommandRouter& router, WorkspacePresence& presence);
 // ws_read ... ci_workspace_root
 void registerWorkspaceCommands(CommandRouter& router);
 

@@ -46,7 +46,7 @@ void registerUrlOpenerService(CommandRouter& router, PageScripts& scripts, const
     router.addSync("open_url", [&grant, &windows](const Json& args) -> Json {
         const std::string url = requireString(args, "url", "open_url");
         const std::optional<std::string> granted = grant.granted(url);
-        if (!granted) throw workspace::WorkspaceError("command `open_url` is not allowed for " + url);
+        if (!granted) throw workspace::WorkspaceError("not-allowed", "command `open_url` is not allowed for " + url);
         g_autoptr(GError) error = nullptr;
         if (!gtk_show_uri_on_window(windows.frontWindow(), granted->c_str(), GDK_CURRENT_TIME, &error)) {
             throw workspace::WorkspaceError(error->message);

@@ -1,7 +1,7 @@
 // Glue, unstack and cut on a real workspace: the host's own file commands on a fresh
 // temporary folder, read back from disk after each action.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { newPaper, newSticker, type DeskItem, type OpenBook } from '../../books/model';
+import { newPaper, newSticker, type DeskItem, type OpenBook } from '../../model';
 import { LibraryStore } from '../../storage';
 import { typedSheet } from '../../storage/test-support/sample-book';
 import { useTestWorkspace } from '../../storage/test-support/workspace';

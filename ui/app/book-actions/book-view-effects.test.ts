@@ -9,10 +9,8 @@ import {
   type CutEntry,
   type OpenBook,
   type SheetRecord,
-} from '../../books/model';
-import { LibraryStore } from '../../storage';
-import { paginateText } from '../../storage/text-layout';
-import { textOfSheet } from '../../storage/mirror-format';
+} from '../../model';
+import { LibraryStore, paginateText, textOfSheet } from '../../storage';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
 import { cutGroups } from '../../books/cut';
 import { cutSheets } from './cut';

@@ -1,4 +1,4 @@
-import type { OpenBook, SheetRecord } from '../../books/model';
+import type { OpenBook, SheetRecord } from '../../model';
 import type { LibraryStore } from '../../storage';
 
 /** Sheet id to its stack id (null for a loose sheet); sheets whose record is missing are not in it. */

@@ -8,7 +8,7 @@ import {
   type OpenBook,
   type SheetOrder,
   type SheetRecord,
-} from '../../books/model';
+} from '../../model';
 import { textOfSheet, type LibraryStore } from '../../storage';
 
 export interface CutRestoreContext {

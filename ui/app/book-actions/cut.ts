@@ -11,7 +11,7 @@ import {
   type DeskItem,
   type SheetCutEntry,
   type SheetOrder,
-} from '../../books/model';
+} from '../../model';
 import { loadSheetOrSkip, unchanged, type BookActionContext, type BookActionOutcome } from './context';
 
 export interface CutOutcome extends BookActionOutcome {
@@ -46,7 +46,7 @@ export async function cutSheets(ctx: BookActionContext, sheetIds: readonly strin
   const folder = book.book.folderName;
   outcome.changed = true;
 
-  const order: SheetOrder = { byScene: structuredClone(book.order.byScene), unsorted: [...book.order.unsorted] };
+  let order: SheetOrder = book.order;
   for (const [position, id] of ids.entries()) {
     const sheet = await loadSheetOrSkip(ctx, id);
     if (!sheet) {
@@ -58,7 +58,7 @@ export async function cutSheets(ctx: BookActionContext, sheetIds: readonly strin
     await store.saveCut(folder, entry);
     outcome.cutEntries.push(entry);
     outcome.orderChanged ||= isSheetOrdered(order, id);
-    removeSheetFromOrder(order, id);
+    order = removeSheetFromOrder(order, id);
     lookup.delete(id);
   }
   book.order = order;

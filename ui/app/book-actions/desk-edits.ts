@@ -1,6 +1,6 @@
 // What the desk asks of the book that it may not do itself: a new blank sheet, saved
 // before its paper is laid on the desk.
-import { newSheetRecord } from '../../books/model';
+import { newSheetRecord } from '../../model';
 import type { BookActionContext } from './context';
 
 /**

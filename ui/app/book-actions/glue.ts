@@ -1,4 +1,4 @@
-import { chooseStackId, deskSheetIds, glueInOrder, mergePaperOnDesk, uniqueIds, type DeskItem } from '../../books/model';
+import { chooseStackId, deskSheetIds, glueInOrder, mergePaperOnDesk, uniqueIds, type DeskItem } from '../../model';
 import { loadSheetOrSkip, stackIdOf, unchanged, type BookActionContext, type BookActionOutcome } from './context';
 
 function firstPaperHolding(items: readonly DeskItem[], ids: readonly string[], except: DeskItem | null = null): DeskItem | null {

@@ -1,4 +1,4 @@
-import { newJournalEntry, type JournalEntry, type OpenBook } from '../../books/model';
+import { newJournalEntry, type JournalEntry, type OpenBook } from '../../model';
 import type { LibraryStore } from '../../storage';
 
 export interface JournalEditContext {

@@ -1,4 +1,4 @@
-import { deskSheetIds, filedSheetIds, type OpenBook } from '../../books/model';
+import { deskSheetIds, filedSheetIds, type OpenBook } from '../../model';
 import type { LibraryStore } from '../../storage';
 import type { StackLookupMap } from './context';
 

@@ -1,4 +1,4 @@
-import type { OpenBook } from '../../books/model';
+import type { OpenBook } from '../../model';
 import type { LibraryStore } from '../../storage';
 
 // Title page fields change the book record in memory; the next automatic save writes them.

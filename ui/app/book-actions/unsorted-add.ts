@@ -1,4 +1,4 @@
-import { newSheetRecord, type OpenBook, type SheetRecord } from '../../books/model';
+import { newSheetRecord, type OpenBook, type SheetRecord } from '../../model';
 import type { LibraryStore } from '../../storage';
 
 export interface UnsortedAddContext {

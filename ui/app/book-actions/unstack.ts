@@ -1,4 +1,4 @@
-import { deskSheetIds, newPaper, placeNextTo, pruneLinks, type DeskItem } from '../../books/model';
+import { deskSheetIds, newPaper, placeNextTo, pruneLinks, type DeskItem } from '../../model';
 import { loadSheetOrSkip, unchanged, type BookActionContext, type BookActionOutcome } from './context';
 
 function sameIds(a: readonly string[], b: readonly string[]): boolean {

@@ -1,4 +1,4 @@
-import { deskSheetIds, fileBeside, isSheetOrdered, newPaper, placeNextTo, sheetFromVersion, type SheetRecord } from '../../books/model';
+import { deskSheetIds, fileBeside, isSheetOrdered, newPaper, placeNextTo, sheetFromVersion, type SheetRecord } from '../../model';
 import { stackIdOf, type BookActionContext } from './context';
 
 /**

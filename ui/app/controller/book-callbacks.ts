@@ -1,4 +1,4 @@
-// What the book screen and its space views report, and what the controller does for it.
+// What the book screen and its space views report, and what the application does for it.
 // Views change nothing on disk themselves: every save happens here or in the book actions.
 import {
   addChapter,
@@ -13,7 +13,7 @@ import {
   renameNode,
   stackRunInLists,
   type SheetRecord,
-} from '../../books/model';
+} from '../../model';
 import type { BookViewCallbacks } from '../../books/book-screen';
 import {
   addJournalEntry,
@@ -31,22 +31,44 @@ import {
   type BookActionContext,
 } from '../book-actions';
 import { openTextFile } from '../../storage';
-import type { Controller } from './controller-api';
+import type { OverlayLayer } from '../../books/overlay';
+import type { SessionFlows } from '../session';
+import type { TypewriterScreen } from '../typewriter';
+import type { Navigation } from './navigation';
+import type { OpenBooks } from './open-book';
+import type { SaveHandlers } from './save-handlers';
+import type { StackLookups } from './stack-lookups';
+import type { ControllerState } from './state';
 import { openEarlierVersions } from './earlier-versions';
+import type { Workspace } from './workspace';
 
+export interface BookCallbackDeps {
+  state: ControllerState;
+  overlay: OverlayLayer;
+  machine: Pick<TypewriterScreen, 'engine' | 'settings' | 'view'>;
+  workspace: Workspace;
+  navigation: Navigation;
+  books: OpenBooks;
+  session: SessionFlows;
+  lookups: StackLookups;
+  saving: SaveHandlers;
+  status(text: string): void;
+  openDeskSettings(): void;
+}
 
-export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
-  const { state, machine } = ctl;
+export function createBookCallbacks(deps: BookCallbackDeps): BookViewCallbacks {
+  const { state, machine, session } = deps;
+  const reportFailure = (failure: unknown): void => deps.workspace.errors.report(failure);
 
   /** Runs a change of the open book; a storage failure goes to the overlay, the book stays in memory. */
   const change = (run: (ctx: BookActionContext) => Promise<void>): void => {
     const store = state.store;
     const book = state.openBook;
     if (!store || !book) return;
-    void run({ store, book, lookup: state.stackLookup }).catch((failure) => ctl.reportFailure(failure));
+    void run({ store, book, lookup: state.stackLookup }).catch(reportFailure);
   };
 
-  const render = (): Promise<void> => ctl.renderBook();
+  const render = (): Promise<void> => deps.navigation.renderBook();
   const lookupOf = (id: string): string | null => state.stackLookup.get(id) ?? null;
   const blankSheet = (sceneId: string | null): SheetRecord => {
     const sheet = newSheetRecord({ cols: machine.engine.sheet.cols, rows: machine.engine.sheet.rows });
@@ -66,21 +88,21 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
     const picked = await openTextFile();
     if (!picked) return;
     // the book is read again after the import: what is in memory goes to disk first
-    await ctl.saveOpenBook();
+    await deps.books.saveOpenBook();
     const ids = await ctx.store.importPlainText(ctx.book.book.folderName, picked.name, picked.contents, chapterId);
     const reloaded = await ctx.store.loadBook(ctx.book.book.id);
     if (reloaded && state.openBook === ctx.book) {
-      const session = state.session;
-      ctl.adoptBook(reloaded);
-      state.session = session;
-      await ctl.ensureStackLookup();
+      const kept = state.session;
+      deps.books.adoptBook(reloaded);
+      state.session = kept;
+      await deps.lookups.ensure();
     }
     await render();
-    ctl.status(`Imported sheets: ${ids.length}. Saved.`);
+    deps.status(`Imported sheets: ${ids.length}. Saved.`);
   };
 
   return {
-    onBack: () => void ctl.goBack(),
+    onBack: () => void deps.books.goBack(),
     onSpace: (space) => {
       state.space = space;
       if (space === 'manuscript') state.leaf = 'unsorted';
@@ -95,7 +117,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
       const open = state.openBook;
       if (!open) return;
       const place = open.book.lastPlace;
-      void ctl.session.enterTypewriter(place.sceneId, place.mode, null).catch((failure) => ctl.reportFailure(failure));
+      void session.enterTypewriter(place.sceneId, place.mode, null).catch(reportFailure);
     },
     onTitleChange: (text) => {
       const open = state.openBook;
@@ -104,7 +126,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
       state.store?.markDirty();
       void render();
     },
-    onDeskSettings: () => ctl.openDeskSettings(),
+    onDeskSettings: () => deps.openDeskSettings(),
     getSheetStackId: lookupOf,
     onGlueSheets: (draggedIds, targetIds) =>
       change(async (ctx) => {
@@ -123,17 +145,18 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
         state.cutList = outcome.cutList ?? state.cutList;
         await render();
       }),
-    onExportSheets: (sheetIds, format) => ctl.saving.onExportSheets(sheetIds, format),
-    onEarlierVersions: (sheetIds) => openEarlierVersions(ctl, sheetIds),
-    onExportNote: (itemId, format) => ctl.saving.onExportNote(itemId, format),
-    onBoundSave: (format) => ctl.saving.onBoundSave(format),
-    onDeskPersist: () => state.store?.markDirty(),
+    onExportSheets: (sheetIds, format) => deps.saving.onExportSheets(sheetIds, format),
+    onEarlierVersions: (sheetIds) => openEarlierVersions({ state, overlay: deps.overlay, machine, status: deps.status, navigation: deps.navigation, reportFailure }, sheetIds),
+    onExportNote: (itemId, format) => deps.saving.onExportNote(itemId, format),
+    onBoundSave: (format) => deps.saving.onBoundSave(format),
+    onDeskPersist: (desk) => {
+      if (state.openBook) state.openBook.desk = desk;
+      state.store?.markDirty();
+    },
     onDeskOpenPaper: (itemId) => {
       const item = state.openBook?.desk.items.find((candidate) => candidate.id === itemId);
       if (!item?.sheetId) return;
-      void ctl.session
-        .enterTypewriter(null, 'probe', item.sheetId, { deskItemId: item.id, fromDesk: true })
-        .catch((failure) => ctl.reportFailure(failure));
+      void session.enterTypewriter(null, 'probe', item.sheetId, { deskItemId: item.id, fromDesk: true }).catch(reportFailure);
     },
     onDeskNewSheet: async () => {
       const store = state.store;
@@ -142,7 +165,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
       try {
         return await createDeskSheet({ store, book });
       } catch (failure) {
-        ctl.reportFailure(failure);
+        reportFailure(failure);
         return null;
       }
     },
@@ -204,7 +227,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
     onImportTextFile: (chapterId) => change((ctx) => importFile(ctx, chapterId)),
     onAssignUnsortedSheets: (sheetIds, chapterId) =>
       change(async (ctx) => {
-        await ctl.ensureStackLookup();
+        await deps.lookups.ensure();
         ctx.book.order = assignSheetsToChapter(ctx.book.order, sheetIds, chapterId, lookupOf);
         await ctx.store.saveOrder(ctx.book.book.folderName, ctx.book.order, false);
         ctx.store.markDirty();
@@ -227,7 +250,10 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
         await ctx.store.saveOrder(ctx.book.book.folderName, ctx.book.order, false);
       }),
     onOpenStructureSheet: (sheetId, chapterId) =>
-      void ctl.session.enterTypewriter(chapterId, 'scene', sheetId, { fromChapter: true }).catch((failure) => ctl.reportFailure(failure)),
+      void session.enterTypewriter(chapterId, 'scene', sheetId, { fromChapter: true }).catch(reportFailure),
+    onStructExpandedChange: (expanded) => {
+      state.expanded = new Set(expanded);
+    },
     onStructFocusChange: (focus) => {
       if (focus.partId === state.focus.partId && focus.chapterId === state.focus.chapterId) return;
       state.focus = { ...focus };
@@ -258,7 +284,7 @@ export function createBookCallbacks(ctl: Controller): BookViewCallbacks {
         await render();
       }),
     onUnsortedOpenSheet: (sheetId) =>
-      void ctl.session.enterTypewriter(null, 'scene', sheetId).catch((failure) => ctl.reportFailure(failure)),
+      void session.enterTypewriter(null, 'scene', sheetId).catch(reportFailure),
     onRestoreCuts: (entryIds) =>
       change(async (ctx) => {
         const outcome = await restoreCuts({ ...ctx, cutList: state.cutList }, entryIds);

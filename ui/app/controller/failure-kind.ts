@@ -1,7 +1,7 @@
-// What kind of storage failure an error is, for the words the writer is told. Today the
-// host and the browser say it in their error texts; an error that carries a code (`code`,
-// as the host's errors will) is told by its code first. Causes are followed a few deep: a
-// storage error wraps the host's.
+// What kind of storage failure an error is, for the words the writer is told. The host's
+// errors (and Node's, under the test runner) carry a code and are told by it; a browser
+// says it in its error's name. Causes are followed a few deep: a storage error
+// wraps the host's.
 
 export type FailureKind = 'disk-full' | 'read-only' | 'no-permission' | 'folder-gone' | 'other';
 
@@ -13,28 +13,32 @@ const BY_CODE: Readonly<Record<string, FailureKind>> = {
   'read-only': 'read-only',
   EACCES: 'no-permission',
   EPERM: 'no-permission',
-  'permission-denied': 'no-permission',
+  permission: 'no-permission',
   'workspace-missing': 'folder-gone',
 };
 
-// The texts as the host passes on the system's (with the system's error numbers), and the
-// names the browser gives its failures.
+// The names a browser gives its failures, on the error or in a text that carries one. A
+// host's text is not read: words in it may be a file's name, and its code says it.
 const BY_TEXT: readonly [RegExp, FailureKind][] = [
-  [/No space left on device|os error 28\b|QuotaExceededError|disk quota exceeded/i, 'disk-full'],
-  [/Read-only file system|os error 30\b/i, 'read-only'],
-  [/Permission denied|os error 13\b|Operation not permitted|os error 1\b|NotAllowedError/i, 'no-permission'],
-  [/workspace folder not found/i, 'folder-gone'],
+  [/QuotaExceededError/i, 'disk-full'],
+  [/NotAllowedError/i, 'no-permission'],
 ];
 
 // the names a browser gives a folder handle whose folder was removed
 const GONE_NAMES = new Set(['NotFoundError', 'NoModificationAllowedError']);
 
+// a DOMException is not an Error in every engine
+function isErrorLike(error: unknown): error is Error {
+  return error instanceof Error || (typeof DOMException !== 'undefined' && error instanceof DOMException);
+}
+
 function ownKind(error: unknown): FailureKind | null {
   if (error === null || error === undefined) return null;
   const code = typeof error === 'object' ? (error as { code?: unknown }).code : undefined;
   if (typeof code === 'string' && BY_CODE[code]) return BY_CODE[code]!;
-  const text = typeof error === 'string' ? error : error instanceof Error ? `${error.name}: ${error.message}` : '';
-  if (error instanceof Error && GONE_NAMES.has(error.name)) return 'folder-gone';
+  const failure = isErrorLike(error) ? error : null;
+  const text = typeof error === 'string' ? error : failure ? `${failure.name}: ${failure.message}` : '';
+  if (failure && GONE_NAMES.has(failure.name)) return 'folder-gone';
   return BY_TEXT.find(([pattern]) => pattern.test(text))?.[1] ?? null;
 }
 

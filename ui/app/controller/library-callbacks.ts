@@ -1,8 +1,13 @@
-// What the library home's actions do.
-import { importChoiceLabel, renameInitialValue } from '../../books/model';
-import { openImportOverlay, openNewBookOverlay, openRenameOverlay, type LibraryHomeCallbacks } from '../../books/library-home';
-import { openTextFile, type BookListing } from '../../storage';
-import type { Controller } from './controller-api';
+// What the library home's actions do, and the search every screen opens with Ctrl+K.
+import { importChoiceLabel, renameInitialValue } from '../../model';
+import { openImportOverlay, openNewBookOverlay, openRenameOverlay, openSearchOverlay, type LibraryHomeCallbacks } from '../../books/library-home';
+import type { OverlayLayer } from '../../books/overlay';
+import { openTextFile, type LibraryStore } from '../../storage';
+import type { Navigation } from './navigation';
+import type { OpenBooks } from './open-book';
+import type { StackLookups } from './stack-lookups';
+import type { BookSpace, ControllerState } from './state';
+import type { Workspace } from './workspace';
 
 
 /** The title a book made for an imported file takes: its name without the extension. */
@@ -10,100 +15,131 @@ export function importedBookTitle(fileName: string): string {
   return fileName.replace(/\.(txt|md)$/i, '').trim() || 'Import';
 }
 
-export function createLibraryCallbacks(ctl: Controller, mainListing: () => readonly BookListing[]): LibraryHomeCallbacks {
+export interface LibraryCallbackDeps {
+  state: ControllerState;
+  overlay: OverlayLayer;
+  workspace: Workspace;
+  navigation: Navigation;
+  books: OpenBooks;
+  lookups: StackLookups;
+  status(text: string): void;
+  openDeskSettings(): void;
+  openAbout(): void;
+}
+
+export function createLibraryCallbacks(deps: LibraryCallbackDeps): LibraryHomeCallbacks {
+  const { state, overlay, workspace, navigation, books } = deps;
   const withStore = async (run: () => Promise<void>): Promise<void> => {
     try {
       await run();
     } catch (failure) {
-      ctl.reportFailure(failure);
+      workspace.errors.report(failure);
     }
   };
 
   const importText = async (bookId: string | null): Promise<void> => {
-    const store = await ctl.ensureStore();
+    const store = await workspace.ensureStore();
     const picked = await openTextFile();
     if (!picked) return;
     const id = bookId ?? (await store.createBook(importedBookTitle(picked.name))).id;
-    await ctl.openBook(id, 'book', 'manuscript');
-    const open = ctl.state.openBook;
+    await books.openBook(id, 'book', 'manuscript');
+    const open = state.openBook;
     if (!open || open.book.id !== id) return;
     const ids = await store.importPlainText(open.book.folderName, picked.name, picked.contents, null);
     const reloaded = await store.loadBook(id);
     if (reloaded) {
-      ctl.adoptBook(reloaded);
-      await ctl.ensureStackLookup();
+      books.adoptBook(reloaded);
+      await deps.lookups.ensure();
     }
-    await ctl.renderBook();
-    ctl.status(`Imported sheets: ${ids.length}. Saved.`);
+    await navigation.renderBook();
+    deps.status(`Imported sheets: ${ids.length}. Saved.`);
+  };
+
+  const openSearch = async (): Promise<void> => {
+    if (!state.workspaceRoot) return;
+    let store: LibraryStore;
+    try {
+      store = await workspace.ensureStore();
+    } catch {
+      return;
+    }
+    openSearchOverlay(overlay, {
+      search: (query) => store.search(query),
+      onHit: (hit) => {
+        overlay.hide();
+        const space: BookSpace = hit.kind === 'scene' ? 'structure' : hit.kind === 'sheet' ? 'bound' : 'spark';
+        void books.openBook(hit.bookId, 'book', space);
+      },
+    });
   };
 
   return {
     onNew: () =>
-      openNewBookOverlay(ctl.overlay, {
+      openNewBookOverlay(overlay, {
         onCreate: (title) =>
           void withStore(async () => {
-            const store = await ctl.ensureStore();
+            const store = await workspace.ensureStore();
             const book = await store.createBook(title);
-            await ctl.openBook(book.id, 'book', 'material');
+            await books.openBook(book.id, 'book', 'material');
           }),
       }),
     onContinue: () =>
       void withStore(async () => {
-        const store = await ctl.ensureStore();
+        const store = await workspace.ensureStore();
         const id = store.index.lastBookId;
-        if (id) await ctl.openBook(id, 'typewriter');
+        if (id) await books.openBook(id, 'typewriter');
       }),
     onOpen: (bookId) =>
       void withStore(async () => {
-        const store = await ctl.ensureStore();
+        const store = await workspace.ensureStore();
         const book = await store.loadBookMeta(bookId);
         if (book?.status === 'shelved') await store.setShelved(bookId, false);
-        await ctl.openBook(bookId, 'book', 'material');
+        await books.openBook(bookId, 'book', 'material');
       }),
-    onMaterial: (bookId) => void ctl.openBook(bookId, 'book', 'material'),
-    onRead: (bookId) => void ctl.openBook(bookId, 'book', 'bound'),
+    onMaterial: (bookId) => void books.openBook(bookId, 'book', 'material'),
+    onRead: (bookId) => void books.openBook(bookId, 'book', 'bound'),
     onRename: (bookId) =>
       void withStore(async () => {
-        const store = await ctl.ensureStore();
+        const store = await workspace.ensureStore();
         const book = await store.loadBookMeta(bookId);
         if (!book) return;
-        openRenameOverlay(ctl.overlay, renameInitialValue(book), {
+        openRenameOverlay(overlay, renameInitialValue(book), {
           onSave: (title) =>
             void withStore(async () => {
               const renamed = await store.renameBookFolder(book, title);
-              const open = ctl.state.openBook;
+              const open = state.openBook;
               if (open && open.book.id === renamed.id) {
                 open.book.title = renamed.title;
                 open.book.folderName = renamed.folderName;
                 open.entry.folderName = renamed.folderName;
               }
-              ctl.overlay.hide();
-              await ctl.showLibrary();
+              overlay.hide();
+              await navigation.showLibrary();
             }),
         });
       }),
     onShelve: (bookId) =>
       void withStore(async () => {
-        const store = await ctl.ensureStore();
+        const store = await workspace.ensureStore();
         await store.setShelved(bookId, true);
-        await ctl.showLibrary();
+        await navigation.showLibrary();
       }),
     onRestore: (bookId) =>
       void withStore(async () => {
-        const store = await ctl.ensureStore();
+        const store = await workspace.ensureStore();
         await store.setShelved(bookId, false);
-        await ctl.showLibrary();
+        await navigation.showLibrary();
       }),
-    onSettings: () => ctl.openDeskSettings(),
-    onAbout: () => ctl.openAbout(),
-    onSearch: () => void ctl.openSearch(),
+    onSettings: () => deps.openDeskSettings(),
+    onAbout: () => deps.openAbout(),
+    onSearch: () => void openSearch(),
     onImportText: () =>
       openImportOverlay(
-        ctl.overlay,
-        mainListing().map((listing) => ({ id: listing.entry.id, label: importChoiceLabel(listing.book) })),
+        overlay,
+        navigation.libraryListing().map((listing) => ({ id: listing.entry.id, label: importChoiceLabel(listing.book) })),
         {
           onChoose: (bookId) => {
-            ctl.overlay.hide();
+            overlay.hide();
             void withStore(() => importText(bookId));
           },
         },

@@ -1,9 +1,9 @@
 // The controller's navigation state: one plain record, changed by the controller's flows
 // and read by the renders.
 import type { BookSpace, ManuscriptLeaf, StructureFocus } from '../../books/book-screen';
-import type { CutEntry, OpenBook } from '../../books/model';
+import type { CutEntry, OpenBook } from '../../model';
 import type { LibraryStore } from '../../storage';
-import type { TypewriterSession } from '../session/session-record';
+import type { TypewriterSession } from '../session';
 
 export type Screen = 'setup' | 'library' | 'book' | 'typewriter';
 export type { BookSpace, ManuscriptLeaf, StructureFocus };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { persistError, StoreNotice } from '../../storage';
+import { hostFailure, persistError, StoreNotice } from '../../storage';
 import { failureKind } from './failure-kind';
 import { FAILURE_TEXTS, NOTHING_LOST_HEADING, STORAGE_ERROR_HEADING, STORAGE_ERROR_NOTE, WORKSPACE_GONE_MESSAGE, storageErrorStatus, storageErrorView } from './storage-error';
 
@@ -26,6 +26,18 @@ describe('storageErrorView', () => {
       status: 'No folder access. Click Choose folder\u2026 again and allow file edits.',
     },
     {
+      name: 'a host failure, with the file it names',
+      error: hostFailure('not a plain file: it is a FIFO (named pipe)', 'not-regular-file', 'Book/Рукопись/01 a.md'),
+      view: { message: 'not a plain file: it is a FIFO (named pipe)', path: 'Book/Рукопись/01 a.md', detail: '', offerFolder: false },
+      status: 'not a plain file: it is a FIFO (named pipe) Book/Рукопись/01 a.md',
+    },
+    {
+      name: "words that only look like the host's: the page decides by code",
+      error: 'a file named workspace folder not found',
+      view: { message: 'a file named workspace folder not found', path: '', detail: '', offerFolder: false },
+      status: 'a file named workspace folder not found',
+    },
+    {
       name: 'a lower-case browser error name in a text',
       error: 'write failed: notreadableerror',
       view: { message: 'write failed: notreadableerror', path: '', detail: '', offerFolder: true },
@@ -37,29 +49,30 @@ describe('storageErrorView', () => {
   });
 
   it.each([
-    ['the host, plainly', 'workspace folder not found', 'workspace folder not found'],
-    ['the host, under a storage error', persistError(ORDER, 'workspace folder not found'), 'workspace folder not found'],
+    ['the host, plainly', hostFailure('workspace folder not found', 'workspace-missing', ''), 'workspace folder not found'],
+    ['the host, under a storage error', persistError(ORDER, hostFailure('workspace folder not found', 'workspace-missing', 'Book')), 'workspace folder not found'],
     ['a browser whose folder was removed', new DOMException('A requested file or directory could not be found.', 'NotFoundError'), 'A requested file or directory could not be found.'],
   ])('names the workspace folder and offers another when it is gone, told by %s', (_label, error, detail) => {
     expect(storageErrorView(error, '/home/me/Books')).toMatchObject({ message: WORKSPACE_GONE_MESSAGE, path: '/home/me/Books', detail, offerFolder: true });
   });
 
   it.each([
-    { name: 'a full drive', raw: 'No space left on device (os error 28)', texts: FAILURE_TEXTS.diskFull, offerFolder: false },
-    { name: 'a full browser store', raw: 'QuotaExceededError: the quota has been exceeded', texts: FAILURE_TEXTS.diskFull, offerFolder: false },
-    { name: 'a read-only folder', raw: 'Read-only file system (os error 30)', texts: FAILURE_TEXTS.readOnly, offerFolder: true },
-    { name: 'a folder it may not write', raw: 'Permission denied (os error 13)', texts: FAILURE_TEXTS.noPermission, offerFolder: true },
-    { name: 'a refused browser permission', raw: 'NotAllowedError: The request is not allowed', texts: FAILURE_TEXTS.noPermission, offerFolder: true },
-  ])('tells $name in its own words, the raw error as the detail, under a storage error or plain', ({ raw, texts, offerFolder }) => {
-    for (const error of [new Error(raw), persistError(ORDER, new Error(raw), { human: 'could not write the file' })]) {
-      expect(storageErrorView(error)).toMatchObject({ tone: 'failure', ...texts, detail: raw, offerFolder });
+    { name: 'a full drive', error: hostFailure('No space left on device (os error 28)', 'no-space', ORDER), texts: FAILURE_TEXTS.diskFull, offerFolder: false },
+    { name: 'a full browser store', error: new DOMException('the quota has been exceeded', 'QuotaExceededError'), texts: FAILURE_TEXTS.diskFull, offerFolder: false },
+    { name: 'a read-only folder', error: hostFailure('Read-only file system (os error 30)', 'read-only', ORDER), texts: FAILURE_TEXTS.readOnly, offerFolder: true },
+    { name: 'a folder it may not write', error: hostFailure('Permission denied (os error 13)', 'permission', ORDER), texts: FAILURE_TEXTS.noPermission, offerFolder: true },
+    { name: 'a refused browser permission', error: new DOMException('The request is not allowed', 'NotAllowedError'), texts: FAILURE_TEXTS.noPermission, offerFolder: true },
+  ])('tells $name in its own words, the raw error as the detail, under a storage error or plain', ({ error, texts, offerFolder }) => {
+    for (const wrapped of [error, persistError(ORDER, error, { human: 'could not write the file' })]) {
+      expect(storageErrorView(wrapped)).toMatchObject({ tone: 'failure', ...texts, detail: error.message, offerFolder });
     }
   });
 
-  it('tells a failure by the code it carries before its text', () => {
+  it('tells a failure by the code it carries, not by words that only look like a cause', () => {
     const coded = Object.assign(new Error('write failed'), { code: 'ENOSPC' });
     expect(failureKind(persistError(ORDER, coded))).toBe('disk-full');
     expect(failureKind(new Error('write failed'))).toBe('other');
+    expect(failureKind(new Error('could not read "No space left on device (os error 28).md"'))).toBe('other');
   });
 
   it.each([

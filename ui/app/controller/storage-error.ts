@@ -3,8 +3,8 @@
 // error at most as a detail line, and the way out. Each case has its own words: a full
 // drive, a read-only folder, a folder gone, a save cut off after which every record was
 // whole, damaged files set aside, and the failures no one foresaw.
-import { overlayActions, overlayBox, overlayButton } from '../../books/overlay';
-import { isPersistError, isStoreNotice, persistErrorDetail, type NoticeStep, type StoreNotice } from '../../storage';
+import { overlayActions, overlayBox, overlayButton, type OverlayLayer } from '../../books/overlay';
+import { isHostFailure, isPersistError, isStoreNotice, persistErrorDetail, type NoticeStep, type StoreNotice } from '../../storage';
 import { failureKind } from './failure-kind';
 
 export const STORAGE_ERROR_HEADING = 'Could not save or read';
@@ -72,7 +72,9 @@ function noticeView(notice: StoreNotice): StorageErrorView {
 /** What the box shows for a failure or a notice; `workspace` names the folder when the failure is the folder itself gone. */
 export function storageErrorView(error: unknown, workspace = ''): StorageErrorView {
   if (isStoreNotice(error)) return noticeView(error);
-  const base = { tone: 'failure' as const, steps: [], path: isPersistError(error) ? (error.path ?? '') : '' };
+  // the store and the host name the file their failure is about
+  const path = isPersistError(error) ? (error.path ?? '') : isHostFailure(error) ? error.path : '';
+  const base = { tone: 'failure' as const, steps: [], path };
   const kind = failureKind(error);
   if (kind === 'folder-gone') {
     return { ...base, heading: STORAGE_ERROR_HEADING, message: WORKSPACE_GONE_MESSAGE, path: workspace, detail: rawDetail(error), note: STORAGE_ERROR_NOTE, offerFolder: true };
@@ -84,7 +86,7 @@ export function storageErrorView(error: unknown, workspace = ''): StorageErrorVi
     return { ...base, heading: STORAGE_ERROR_HEADING, message: error.message, detail: persistErrorDetail(error), note: STORAGE_ERROR_NOTE, offerFolder: error.needsFolder === true };
   }
   const message = plainText(error);
-  return { ...base, heading: STORAGE_ERROR_HEADING, message, detail: '', note: STORAGE_ERROR_NOTE, offerFolder: /notreadableerror/i.test(message) };
+  return { ...base, heading: STORAGE_ERROR_HEADING, message, detail: '', note: STORAGE_ERROR_NOTE, offerFolder: /notreadableerror|notallowederror/i.test(message) };
 }
 
 /** The status line's text for the error: the message and, after a blank, the path. */
@@ -154,4 +156,64 @@ export function addToStorageErrorBox(box: HTMLElement, view: StorageErrorView): 
   if (said) return true;
   box.querySelector('.ol-actions')!.before(messageSection(view, view.note));
   return true;
+}
+
+export const CLOSE_REFUSED = 'Not closed: the last changes could not be saved. Close again to quit without them.';
+
+/** The one overlay every storage failure is shown in, with the way out. */
+export interface StorageErrors {
+  /** Shows the failure in the overlay and on the status line. */
+  show(error: unknown): void;
+  /** Shows the failure unless the overlay already showed this very one. */
+  report(error: unknown): void;
+  /**
+   * A close whose save failed keeps the window open once, with the failure on screen; a
+   * writer who closes again after reading it means to go. True when the window may close.
+   */
+  closeDespite(failure: unknown): boolean;
+  /** Saving works again (the folder was chosen again): a refused close is forgotten. */
+  saved(): void;
+}
+
+export interface StorageErrorsDeps {
+  overlay: OverlayLayer;
+  status(text: string): void;
+  /** The workspace folder, named when the failure is the folder itself gone. */
+  workspaceRoot(): string;
+  /** "Choose folder again…". */
+  chooseFolderAgain(): void;
+}
+
+export function createStorageErrors(deps: StorageErrorsDeps): StorageErrors {
+  const reported = new WeakSet<object>();
+  let closeRefused = false;
+
+  const show = (error: unknown): void => {
+    if (error !== null && typeof error === 'object') reported.add(error);
+    const view = storageErrorView(error, deps.workspaceRoot());
+    deps.status(storageErrorStatus(view));
+    // a message that comes while another is read joins it instead of taking its place
+    const shown = deps.overlay.showing ? deps.overlay.element.querySelector<HTMLElement>('.storage-error') : null;
+    if (shown && addToStorageErrorBox(shown, view)) return;
+    deps.overlay.show(
+      storageErrorBox(view, { onOk: () => deps.overlay.hide(), onChooseFolder: () => deps.chooseFolderAgain() }, closeRefused ? CLOSE_REFUSED : undefined),
+    );
+  };
+
+  return {
+    show,
+    report: (error) => {
+      if (error !== null && typeof error === 'object' && reported.has(error)) return;
+      show(error);
+    },
+    closeDespite: (failure) => {
+      if (closeRefused) return true;
+      closeRefused = true;
+      show(failure);
+      return false;
+    },
+    saved: () => {
+      closeRefused = false;
+    },
+  };
 }

@@ -1,6 +1,11 @@
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { HostCommandBackend, isPersistError, type StorageBackend } from '../../storage';
+import { startWsRunner } from '../../storage/test-support/ws-runner';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
-import { createWorkspaceLock, LOCK_BEAT_MS, LOCK_FILE, LOCK_STALE_MS, type LockClock } from './workspace-lock';
+import { createWorkspaceLock, keepsFolderChoice, LOCK_BEAT_MS, LOCK_FILE, LOCK_STALE_MS, type LockClock } from './workspace-lock';
 
 /** A clock the test moves; sleeping moves it too, and runs what another program does meanwhile. */
 function testClock(start = 1_000_000): LockClock & { at: number; during: ((at: number) => Promise<void>) | null } {
@@ -72,4 +77,81 @@ describe('workspace lock', () => {
     await mine.beat();
     expect(await ws.backend.exists(LOCK_FILE)).toBe(false);
   });
+
+  it.each([
+    ['a folder', (file: string) => mkdirSync(file)],
+    ['a link to a file outside', (file: string) => symlinkSync('/etc/hostname', file)],
+    ['a FIFO', (file: string) => execFileSync('mkfifo', [file])],
+    ['an 8 GB sparse file', (file: string) => (writeFileSync(file, ''), truncateSync(file, 8 * 1024 ** 3))],
+  ])('refuses a lock file that is %s with words naming it and what to do, keeping the folder chosen', async (_label, make) => {
+    make(path.join(ws.root, LOCK_FILE));
+    const failure = await createWorkspaceLock(ws.backend, testClock(), 'mine').acquire().catch((error: unknown) => error);
+    expect(isPersistError(failure)).toBe(true);
+    expect((failure as Error).message).toMatch(/^The workspace folder's lock file \.folioloom-lock\.json cannot be used: .+\. Remove it or move it away \(folioloom makes it again\), then try again\.$/);
+    expect(keepsFolderChoice(failure)).toBe(true);
+  });
+
+  it('takes over a lock file that is not text, as any damaged one', async () => {
+    writeFileSync(path.join(ws.root, LOCK_FILE), Buffer.from([0x7b, 0xff, 0xfe, 0x22]));
+    expect(await createWorkspaceLock(ws.backend, testClock(), 'mine').acquire()).toEqual({ held: true });
+    expect(JSON.parse(await ws.disk(LOCK_FILE)).owner).toBe('mine');
+  });
+});
+
+/** Real time, four times faster: the programs' renewals and watches keep their proportions, with room for a loaded machine. */
+const SPEED = 4;
+function fastClock(): LockClock {
+  const start = Date.now();
+  return {
+    now: () => start + (Date.now() - start) * SPEED,
+    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms / SPEED)),
+  };
+}
+
+/** A disk under load: every write takes up to 300 ms (of the programs' time) before it lands. */
+function slowDisk(backend: StorageBackend): StorageBackend {
+  const late = <T>(step: () => Promise<T>) => new Promise<T>((resolve, reject) => setTimeout(() => step().then(resolve, reject), (Math.random() * 300) / SPEED));
+  return Object.assign(Object.create(backend) as StorageBackend, {
+    write: (p: string, text: string) => late(() => backend.write(p, text)),
+    createExclusive: (p: string, text: string) => late(() => backend.createExclusive(p, text)),
+    remove: (p: string) => late(() => backend.remove(p)),
+  });
+}
+
+describe('two programs starting on one folder at the same moment', () => {
+  const ws = useTestWorkspace();
+
+  it('never both hold the lock', async () => {
+    // two hosts: two runners, each with its own backend, racing on real files
+    const runners = [startWsRunner({ recordCalls: false }), startWsRunner({ recordCalls: false })];
+    try {
+      let bothHeld = 0;
+      const rounds = Number(process.env.FOLIOLOOM_LOCK_ROUNDS ?? 14);
+      for (let round = 0; round < rounds; round++) {
+        const folder = path.join(ws.root, `round-${round}`);
+        mkdirSync(folder);
+        const clock = fastClock();
+        const locks = runners.map((runner, i) => createWorkspaceLock(slowDisk(new HostCommandBackend(folder, runner.invoke)), clock, `program-${i}`));
+        // a holder renews as the program does, so the other sees it alive
+        const beats: ReturnType<typeof setInterval>[] = [];
+        const answers = await Promise.all(
+          locks.map(async (lock, i) => {
+            // the second starts up to 600 ms (of the programs' time) after the first
+            if (i === 1) await new Promise((resolve) => setTimeout(resolve, ((round % 7) * 100) / SPEED));
+            const answer = await lock.acquire();
+            if (answer.held) beats.push(setInterval(() => void lock.beat(), LOCK_BEAT_MS / SPEED));
+            return answer;
+          }),
+        );
+        beats.forEach(clearInterval);
+        const held = answers.filter((answer) => answer.held).length;
+        if (held !== 1) bothHeld++;
+        const owner = JSON.parse(await ws.disk(`round-${round}/${LOCK_FILE}`)).owner as string;
+        expect(answers[Number(owner.slice(-1))]!.held, `round ${round}: the lock on disk is its holder's`).toBe(true);
+      }
+      expect(bothHeld).toBe(0);
+    } finally {
+      await Promise.all(runners.map((runner) => runner.close()));
+    }
+  }, 90_000);
 });

@@ -3,8 +3,8 @@
 // the second one refuses: the folder carries a small lock record that its holder renews
 // every few seconds. A record that stops being renewed belongs to a program that is gone
 // (closed without releasing, killed, crashed) and is taken over.
-import { newId } from '../../books/model';
-import { createKeyedQueue, type StorageBackend } from '../../storage';
+import { newId } from '../../model';
+import { createKeyedQueue, hostErrorCode, isPersistError, persistError, type StorageBackend } from '../../storage';
 
 export const LOCK_FILE = '.folioloom-lock.json';
 export const LOCK_BEAT_MS = 2500;
@@ -12,10 +12,39 @@ export const LOCK_BEAT_MS = 2500;
 export const LOCK_STALE_MS = 10_000;
 /** How long a newcomer watches a fresh lock for a renewal before it counts its owner as gone. */
 export const LOCK_WATCH_MS = Math.round(LOCK_BEAT_MS * 1.6);
-/** Two programs writing their lock at once: the later write wins, and this long after writing the loser sees it. */
+/**
+ * The lock is taken by creating its file, which only one program can do; one that takes
+ * over a stale lock removes it first, and two doing that at once both create in turn: this
+ * long after creating, each reads the lock again and the one whose record is not there
+ * gives way.
+ */
 const SETTLE_MS = 200;
+/** A lock record is a few dozen bytes; anything much larger is not one. */
+const LOCK_READ_LIMIT = 64 * 1024;
 
 export const LOCKED_MESSAGE = 'This workspace folder is open in another folioloom window. Close it there, then try again.';
+export const lockUnusableMessage = (what: string): string =>
+  `The workspace folder's lock file ${LOCK_FILE} cannot be used: ${what}. Remove it or move it away (folioloom makes it again), then try again.`;
+
+const UNUSABLE: Partial<Record<string, string>> = {
+  'not-regular-file': 'it is not a plain file',
+  escapes: 'it is a link to somewhere outside the workspace folder',
+  'too-large': 'it is far larger than a lock file ever is',
+  'name-too-long': 'its name cannot be used here',
+};
+
+/** A failure on the lock file that says which file and what to do, where the cause is the file itself. */
+function lockFailure(failure: unknown): unknown {
+  const code = hostErrorCode(failure);
+  const what = code === null ? undefined : UNUSABLE[code];
+  return what ? persistError(LOCK_FILE, failure, { human: lockUnusableMessage(what) }) : failure;
+}
+
+/** Whether the failure leaves the chosen folder the writer's choice, to try again once the cause is gone. */
+export function keepsFolderChoice(failure: unknown): boolean {
+  return isPersistError(failure) && (failure.message === LOCKED_MESSAGE || failure.path === LOCK_FILE);
+}
+
 export const LOCK_LOST_MESSAGE = 'Another folioloom window has taken over this workspace folder. Nothing is saved here until you close it there.';
 
 export interface LockRecord {
@@ -58,22 +87,53 @@ export interface WorkspaceLock {
 
 export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realClock, owner: string = newId()): WorkspaceLock {
   const startedAt = clock.now();
-  const read = async (): Promise<LockRecord | null> => ((await fs.exists(LOCK_FILE)) ? parseLock(await fs.read(LOCK_FILE)) : null);
-  const write = (): Promise<void> => fs.write(LOCK_FILE, JSON.stringify({ owner, startedAt, seenAt: clock.now() }));
+  const record = (): string => JSON.stringify({ owner, startedAt, seenAt: clock.now() });
+
+  /** The lock on disk: 'none' when there is no file, null when it holds no lock record (torn, foreign, not text). */
+  const read = async (): Promise<LockRecord | null | 'none'> => {
+    try {
+      if (!(await fs.exists(LOCK_FILE))) return 'none';
+      return parseLock(await fs.read(LOCK_FILE, { maxBytes: LOCK_READ_LIMIT }));
+    } catch (failure) {
+      const code = hostErrorCode(failure);
+      if (code === 'not-found') return 'none';
+      if (code === 'invalid-utf8') return null;
+      throw lockFailure(failure);
+    }
+  };
+  const create = (): Promise<boolean> => fs.createExclusive(LOCK_FILE, record()).catch((failure: unknown) => Promise.reject(lockFailure(failure)));
+  const mine = (found: LockRecord | null | 'none'): boolean => found !== null && found !== 'none' && found.owner === owner;
+  const write = (): Promise<void> => fs.write(LOCK_FILE, record());
 
   const acquire = async (): Promise<LockAnswer> => {
-    const found = await read();
-    if (found && found.owner !== owner && clock.now() - found.seenAt < LOCK_STALE_MS) {
-      // A fresh lock: its owner is alive only if it renews it while we watch.
-      await clock.sleep(LOCK_WATCH_MS);
-      const again = await read();
-      if (again && again.owner !== owner && (again.seenAt !== found.seenAt || again.owner !== found.owner)) return { held: false, holder: again };
+    for (let attempt = 0; attempt < 4; attempt++) {
+      if (await create()) {
+        await clock.sleep(SETTLE_MS);
+        const after = await read();
+        if (mine(after)) return { held: true };
+        if (after !== null && after !== 'none') return { held: false, holder: after };
+        continue;
+      }
+      const found = await read();
+      if (found === 'none') continue;
+      if (found && found.owner !== owner && clock.now() - found.seenAt < LOCK_STALE_MS) {
+        // A fresh lock: its owner is alive only if it renews it while we watch.
+        await clock.sleep(LOCK_WATCH_MS);
+        const again = await read();
+        if (again === 'none') continue;
+        if (again && again.owner !== owner && (again.seenAt !== found.seenAt || again.owner !== found.owner)) return { held: false, holder: again };
+      }
+      // Stale, damaged or no longer renewed: taken over, unless it changed since it was judged.
+      const now = await read();
+      const same = now === found || (now !== null && now !== 'none' && found !== null && now.owner === found.owner && now.seenAt === found.seenAt);
+      if (!same) continue;
+      await fs.remove(LOCK_FILE).catch((failure: unknown) => {
+        if (hostErrorCode(failure) !== 'not-found') throw failure;
+      });
     }
-    await write();
-    await clock.sleep(SETTLE_MS);
-    const mine = await read();
-    if (mine && mine.owner !== owner) return { held: false, holder: mine };
-    return { held: true };
+    const holder = await read();
+    if (holder !== null && holder !== 'none' && holder.owner !== owner) return { held: false, holder };
+    throw persistError(LOCK_FILE, undefined, { human: lockUnusableMessage('it changes faster than it can be taken') });
   };
 
   // A renewal and the release run one after the other, and nothing is renewed once the lock
@@ -87,7 +147,7 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
     inTurn(async () => {
       if (released) return 'held';
       const found = await read();
-      if (found && found.owner !== owner) return 'lost';
+      if (found && found !== 'none' && found.owner !== owner) return 'lost';
       await write();
       return 'held';
     });
@@ -95,10 +155,39 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
   const release = (): Promise<void> => {
     released = true;
     return inTurn(async () => {
-      const found = await read();
-      if (found && found.owner === owner) await fs.remove(LOCK_FILE);
+      if (mine(await read())) await fs.remove(LOCK_FILE);
     });
   };
 
   return { owner, acquire, beat, release };
+}
+
+/**
+ * Renews the lock every few seconds until the returned stop is called. `onLost` is told,
+ * once, when another program holds the folder now; a renewal that fails is left to the
+ * next save, which reports the failure with its file.
+ */
+export function keepLockAlive(lock: WorkspaceLock, onLost: () => void): () => void {
+  let beating = false;
+  let stopped = false;
+  const timer = setInterval(() => {
+    if (beating) return;
+    beating = true;
+    void lock
+      .beat()
+      .then((answer) => {
+        if (answer === 'held' || stopped) return;
+        stop();
+        onLost();
+      })
+      .catch(() => undefined)
+      .finally(() => {
+        beating = false;
+      });
+  }, LOCK_BEAT_MS);
+  const stop = (): void => {
+    stopped = true;
+    clearInterval(timer);
+  };
+  return stop;
 }

@@ -1,8 +1,6 @@
 // The desk settings overlay: where the books live, the Markdown copy for Git, and an
 // archive copy of the open book.
-import { overlayActions, overlayBox, overlayButton } from '../../books/overlay';
-import { chooseWorkspaceFolder, isDesktopHost, readWorkspaceSettings, writeWorkspaceSettings } from '../../storage';
-import type { Controller } from '../controller/controller-api';
+import { overlayActions, overlayBox, overlayButton, type OverlayLayer } from '../../books/overlay';
 
 function text<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, content: string): HTMLElementTagNameMap[K] {
   const element = document.createElement(tag);
@@ -15,27 +13,43 @@ export function folderLine(root: string, desktop: boolean): string {
   return desktop ? root : `Folder \u201c${root}\u201d on this computer (open in Explorer)`;
 }
 
-export function openDeskSettingsOverlay(ctl: Controller): void {
-  const { state, overlay } = ctl;
+export interface DeskSettingsView {
+  workspaceRoot: string;
+  /** Inside the desktop host the folder is named by its path. */
+  desktop: boolean;
+  gitMarkdownExport: boolean;
+  /** Only an open book can be archived. */
+  canArchive: boolean;
+}
+
+export interface DeskSettingsActions {
+  setGitMarkdownExport(on: boolean): void;
+  /** Makes an archive copy of the open book: where it went, or null when it was not made. */
+  archiveBook(): Promise<string | null>;
+  /** "Change…": another workspace folder. */
+  changeFolder(): void;
+}
+
+export function openDeskSettingsOverlay(overlay: OverlayLayer, view: DeskSettingsView, actions: DeskSettingsActions): void {
   const heading = text('h2', 'ol-heading', 'Desk settings');
   const box = overlayBox('desk-settings', heading);
-  const folder = text('p', 'desk-settings__folder', folderLine(state.workspaceRoot, isDesktopHost()));
-  const change = overlayButton('Change\u2026', 'plain', () => void changeFolder());
+  const folder = text('p', 'desk-settings__folder', folderLine(view.workspaceRoot, view.desktop));
+  const change = overlayButton('Change\u2026', 'plain', () => actions.changeFolder());
 
   const copy = document.createElement('label');
   copy.className = 'desk-settings__check';
   const check = document.createElement('input');
   check.type = 'checkbox';
-  check.checked = state.store?.gitMarkdownExport ?? false;
+  check.checked = view.gitMarkdownExport;
   const code = text('code', '', '.clattern/git-export/');
   const words = document.createElement('span');
   words.className = 'desk-settings__check-text';
   words.append(document.createTextNode('Copy Markdown into '), code, document.createTextNode(' (Git / Obsidian)'));
   copy.append(check, words);
-  check.addEventListener('change', () => void setGitExport(check.checked));
+  check.addEventListener('change', () => actions.setGitMarkdownExport(check.checked));
 
   const archive = overlayButton('Archive this book\u2026', 'plain', () => void archiveBook());
-  archive.disabled = state.openBook === null;
+  archive.disabled = !view.canArchive;
   const result = text('p', 'desk-settings__result muted', '');
   result.hidden = true;
 
@@ -52,49 +66,10 @@ export function openDeskSettingsOverlay(ctl: Controller): void {
   );
   overlay.show(box);
 
-  async function setGitExport(on: boolean): Promise<void> {
-    if (state.store) state.store.gitMarkdownExport = on;
-    try {
-      const settings = await readWorkspaceSettings();
-      if (settings) await writeWorkspaceSettings({ ...settings, gitMarkdownExport: on });
-    } catch (failure) {
-      ctl.reportFailure(failure);
-    }
-  }
-
   async function archiveBook(): Promise<void> {
-    const open = state.openBook;
-    if (!open) return;
-    try {
-      const store = await ctl.ensureStore();
-      const location = await store.backupBook(open.book.folderName);
-      result.textContent = `Copy: ${location}`;
-      result.hidden = false;
-    } catch (failure) {
-      ctl.reportFailure(failure);
-    }
-  }
-
-  async function changeFolder(): Promise<void> {
-    try {
-      const chosen = await chooseWorkspaceFolder();
-      if (!chosen) return;
-      // the open book belongs to the old folder: it is saved there before it is closed
-      if (state.openBook && state.store) {
-        await ctl.session.endSession();
-        await ctl.saveOpenBook();
-      }
-      state.workspaceRoot = chosen;
-      state.chosenFolder = chosen;
-      const settings = await readWorkspaceSettings();
-      await writeWorkspaceSettings({ ...(settings ?? {}), rootPath: chosen });
-      ctl.dropStore();
-      state.openBook = null;
-      state.session = null;
-      overlay.hide();
-      await ctl.showLibrary();
-    } catch (failure) {
-      ctl.reportFailure(failure);
-    }
+    const location = await actions.archiveBook();
+    if (location === null) return;
+    result.textContent = `Copy: ${location}`;
+    result.hidden = false;
   }
 }

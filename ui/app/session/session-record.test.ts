@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newPaper, newSheetRecord, type Desk, type SheetOrder, type SheetRecord, type StructureNode } from '../../books/model';
+import { newPaper, newSheetRecord, type Desk, type SheetOrder, type SheetRecord, type StructureNode } from '../../model';
 import {
   carriageOnEntry,
   entryMessage,

@@ -17,7 +17,7 @@ import {
   type SheetOrder,
   type StackLookup,
   type StructureNode,
-} from '../../books/model';
+} from '../../model';
 
 export interface TypewriterSession {
   bookId: string;

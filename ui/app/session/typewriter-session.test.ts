@@ -2,12 +2,12 @@
 // and the real engine; the screen is reduced to what the flows call on it.
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_MACHINE_SETTINGS, sheetText, TypewriterEngine, PageGrid, type EngineEvent } from '../../core';
-import { newPaper, newSheetRecord, type OpenBook, type SheetRecord } from '../../books/model';
+import { newPaper, newSheetRecord, type OpenBook, type SheetRecord } from '../../model';
 import { LibraryStore } from '../../storage';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
 import { buildStackLookup, cutSheets, restoreCuts } from '../book-actions';
-import { initialState, type ControllerState } from '../controller/state';
-import type { TypewriterScreen } from '../typewriter/typewriter-screen';
+import { initialState, type ControllerState } from '../controller';
+import type { TypewriterScreen } from '../typewriter';
 import { createSessionFlows, type SessionFlows } from './typewriter-session';
 
 const ws = useTestWorkspace();

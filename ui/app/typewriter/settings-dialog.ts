@@ -1,6 +1,7 @@
 // The machine's settings dialog. "Close" applies what the fields say; Escape leaves
 // everything as it was.
 import { TYPEFACES, isTypefaceKey, normalizePrintMode, type MachineSettings, type PrintMode, type TypefaceKey } from '../../core';
+import { captionedField } from '../../books/elements';
 import { PRINT_MODE_TIPS } from './panels';
 
 export interface SettingsDialogElements {
@@ -28,15 +29,7 @@ export interface SettingsChoice {
 /** The order in which the dialog offers the typefaces. */
 const TYPEFACE_CHOICE_ORDER: readonly TypefaceKey[] = ['courier-times', 'anonymous-pro', 'courier-prime', 'pt-mono'];
 
-function field(labelText: string, control: HTMLElement): HTMLLabelElement {
-  const label = document.createElement('label');
-  label.className = 'tw-field';
-  const caption = document.createElement('span');
-  caption.className = 'tw-field__label';
-  caption.textContent = labelText;
-  label.append(caption, control);
-  return label;
-}
+const field = (caption: string, control: HTMLElement): HTMLLabelElement => captionedField(caption, control, { field: 'tw-field', caption: 'tw-field__label' });
 
 function numberInput(name: string, step: string): HTMLInputElement {
   const input = document.createElement('input');

@@ -1,7 +1,7 @@
 // The typewriter screen: the machine, its keys, the knob and the panels bound to the one
 // engine, and the dispatch that turns every batch of engine events into sound and
 // motion. What happens to the sheets (filing, feeding, leaving) is the session's: the
-// screen hands those actions to the hooks it is given.
+// screen hands those actions to the hooks it is connected to once the session exists.
 import {
   DEFAULT_MACHINE_SETTINGS,
   SoundEngine,
@@ -83,6 +83,8 @@ export interface TypewriterScreen {
   autoEject(): void;
   refreshPanel(): void;
   openSettingsDialog(): void;
+  /** The session's and the program's actions; the screen is built (and measured) before they exist. */
+  connect(hooks: TypewriterHooks): void;
 }
 
 /** Adds one to the stored count of typewriter entries and returns it. */
@@ -104,8 +106,13 @@ async function startSound(sound: SoundEngine): Promise<void> {
   await Promise.race([sound.init(), new Promise<void>((resolve) => setTimeout(resolve, 4000))]);
 }
 
-export async function createTypewriterScreen(container: HTMLElement, hooks: TypewriterHooks): Promise<TypewriterScreen> {
+export async function createTypewriterScreen(container: HTMLElement): Promise<TypewriterScreen> {
   const storage = browserLocalStorage();
+  let connected: TypewriterHooks | null = null;
+  const hooks = (): TypewriterHooks => {
+    if (!connected) throw new Error('the typewriter screen is used before its actions are connected');
+    return connected;
+  };
 
   // The screen is built before anything is measured, so that the fonts load for it.
   const screen = document.createElement('section');
@@ -145,7 +152,10 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
   const isTypewriterShown = (): boolean => shown;
 
   const panels = createPanelVisibility({ top: top.top, bottom, isActive: isTypewriterShown });
-  const saveButton = addSaveButton(top.right, hooks.save);
+  const saveButton = addSaveButton(top.right, {
+    exportBusy: () => hooks().save.exportBusy(),
+    onSave: (scope, format) => hooks().save.onSave(scope, format),
+  });
   // the bar stays while its save menu hangs from it, and goes the usual while after
   new MutationObserver(() => {
     if (saveButton.getAttribute('aria-expanded') === 'true') panels.holdForFocus();
@@ -184,7 +194,7 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     },
     isTypewriterShown,
     autoEject: () => autoEject(),
-    markDirty: () => hooks.markDirty(),
+    markDirty: () => hooks().markDirty(),
     requestFrame: (callback) => requestAnimationFrame(callback),
   });
   const dispatchEngineEvents = machineDispatch.dispatch;
@@ -196,7 +206,7 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
   };
 
   const autoEject = (): void => {
-    if (shown && engine.hasPaper && engine.pastBottom()) hooks.ejectAndFeed();
+    if (shown && engine.hasPaper && engine.pastBottom()) hooks().ejectAndFeed();
   };
 
   const openSettingsDialog = (): void => {
@@ -257,9 +267,9 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     'print-mode': (_control, fromKeyboard) => togglePrintMode(fromKeyboard),
     'zoom-in': () => changeZoom(1),
     'zoom-out': () => changeZoom(-1),
-    leave: () => hooks.leave(),
-    insert: () => hooks.insert(),
-    eject: () => hooks.ejectAndFeed(),
+    leave: () => hooks().leave(),
+    insert: () => hooks().insert(),
+    eject: () => hooks().ejectAndFeed(),
     'margin-release': () => dispatchEngineEvents(engine.releaseMargin()),
     spacing: (control) => {
       const value = Number(control.dataset.value);
@@ -281,11 +291,11 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     'export-menu': (_control, fromKeyboard) => exportMenu.toggle(fromKeyboard),
     'export-png': () => {
       exportMenu.hide();
-      hooks.exportSheetPng(view.charWidth, settings.typeface);
+      hooks().exportSheetPng(view.charWidth, settings.typeface);
     },
     'export-txt': () => {
       exportMenu.hide();
-      hooks.exportSheetText();
+      hooks().exportSheetText();
     },
   };
 
@@ -338,5 +348,8 @@ export async function createTypewriterScreen(container: HTMLElement, hooks: Type
     autoEject,
     refreshPanel,
     openSettingsDialog,
+    connect: (next) => {
+      connected = next;
+    },
   };
 }

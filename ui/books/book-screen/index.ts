@@ -1,4 +1,4 @@
-export type { BookScreenProps, BookSpace, BookViewCallbacks, ManuscriptLeaf, StructureFocus } from './types';
+export type { BookScreenProps, BookSpace, BookViewCallbacks, ManuscriptLeaf, StructureFocus } from '../shared';
 export { renderBookScreen } from './render-book-screen';
 export { SPACE_VIEWS, type SpaceView, type SpaceViewRender } from './space-views';
 export { ALL_SPACES, MANUSCRIPT_HEADING, MANUSCRIPT_SPACES, UPPER_SPACES, railLabel, spaceInfo, spaceTitle, type SpaceInfo } from './spaces';

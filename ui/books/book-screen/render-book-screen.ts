@@ -1,17 +1,15 @@
 // The book screen: a top bar with the way back, the book's title and where the writer
 // is; the rail of the book's spaces; and the main area with the current space's view.
 // Rebuilt completely on every render from the props; it keeps nothing of its own.
-import { cardTitle } from '../model';
+import { cardTitle } from '../../model';
 import { closeCardMenu } from '../cards';
 import { brandLockup } from '../brand';
+import { onCommittedChange, replaceViewCleanup } from '../elements';
 import { SPACE_VIEWS } from './space-views';
 import { MANUSCRIPT_HEADING, MANUSCRIPT_SPACES, UPPER_SPACES, isActiveItem, railLabel, spaceInfo, spaceTitle, type SpaceInfo } from './spaces';
-import type { BookScreenProps } from './types';
+import type { BookScreenProps } from '../shared';
 
 const LOCKUP_HEIGHT = 46;
-
-// What the previous render of a root left outside it (a view's window listeners).
-const teardowns = new WeakMap<HTMLElement, () => void>();
 
 function el<K extends keyof HTMLElementTagNameMap>(tag: K, className = '', text?: string): HTMLElementTagNameMap[K] {
   const element = document.createElement(tag);
@@ -39,24 +37,12 @@ function titleField(props: BookScreenProps): HTMLInputElement {
   field.autocomplete = 'off';
   field.setAttribute('aria-label', 'Manuscript title');
   field.dataset.focusKey = 'title';
-  let committed = cardTitle(props.book.book);
-  field.value = committed;
-  field.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      field.blur();
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      field.value = committed;
-      field.blur();
-    }
-  });
-  field.addEventListener('blur', () => {
-    // A field taken away by the next render hands its text to the new one instead.
-    if (field.dataset.retired !== undefined || field.value === committed) return;
-    committed = field.value;
-    props.callbacks.onTitleChange(field.value);
+  field.value = cardTitle(props.book.book);
+  onCommittedChange(field, (title) => props.callbacks.onTitleChange(title), {
+    enterLeaves: true,
+    escapeReverts: true,
+    // a field taken away by the next render hands its text to the new one instead
+    retired: () => field.dataset.retired !== undefined,
   });
   return field;
 }
@@ -142,8 +128,8 @@ function retireTitleField(root: HTMLElement): { value: string; start: number | n
 export function renderBookScreen(root: HTMLElement, props: BookScreenProps): void {
   const focused = document.activeElement instanceof HTMLElement && root.contains(document.activeElement) ? document.activeElement.dataset.focusKey : undefined;
   const typing = retireTitleField(root);
-  teardowns.get(root)?.();
-  teardowns.delete(root);
+  // what the previous render of the root left outside it (a view's window listeners)
+  replaceViewCleanup(root, null);
   closeCardMenu();
   root.replaceChildren();
 
@@ -157,7 +143,7 @@ export function renderBookScreen(root: HTMLElement, props: BookScreenProps): voi
   root.append(screen);
 
   const teardown = view.render(main, props);
-  if (teardown) teardowns.set(root, teardown);
+  if (teardown) replaceViewCleanup(root, teardown);
 
   // A render follows most of the writer's actions; the focus stays where the keyboard left it,
   // and a title still being typed stays as it is until the writer leaves the field.

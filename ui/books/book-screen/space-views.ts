@@ -9,7 +9,7 @@ import { renderJournal, renderTitlePage } from '../journal';
 import { sheetTextLoader } from '../sheet-text';
 import { renderStructureView } from '../structure';
 import { renderUnsorted } from '../unsorted';
-import type { BookScreenProps, BookSpace } from './types';
+import type { BookScreenProps, BookSpace } from '../shared';
 
 export type SpaceViewRender = (main: HTMLElement, props: BookScreenProps) => void | (() => void);
 

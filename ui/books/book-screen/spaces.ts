@@ -1,4 +1,4 @@
-import type { BookSpace, ManuscriptLeaf } from './types';
+import type { BookSpace, ManuscriptLeaf } from '../shared';
 
 export interface SpaceInfo {
   space: BookSpace;

@@ -1,3 +1,4 @@
+import { whenIdle } from '../elements';
 import type { SheetTextLoader } from '../sheet-text';
 
 // The pages near the view are read first, so the writer can start reading at once; the
@@ -29,14 +30,9 @@ const NEAR_VIEW = '150% 0px 150% 0px';
 // moment, since reading a typed sheet costs the main thread about a frame.
 const AT_ONCE = 2;
 
-function whenIdle(run: () => void): () => void {
-  if (typeof requestIdleCallback === 'function') {
-    const handle = requestIdleCallback(run, { timeout: 200 });
-    return () => cancelIdleCallback(handle);
-  }
-  const handle = setTimeout(run, 0);
-  return () => clearTimeout(handle);
-}
+/** The next page's turn comes within 200 ms of idleness, or at once where idleness is not told. */
+const IDLE_WITHIN_MS = 200;
+const OTHERWISE_MS = 0;
 
 export function fillPages(slots: readonly PageSlot[], options: PageFillingOptions): PageFilling {
   const indexOf = new Map<Element, number>();
@@ -100,7 +96,7 @@ export function fillPages(slots: readonly PageSlot[], options: PageFillingOption
       if (stopped) return;
       const index = nextWanted() ?? nextInOrder();
       if (index !== null) read(index);
-    });
+    }, IDLE_WITHIN_MS, OTHERWISE_MS);
   }
 
   const observer = new IntersectionObserver(

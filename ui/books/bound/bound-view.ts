@@ -1,5 +1,5 @@
 import { readPageMetrics } from '../../machine';
-import { bookDisplayTitle, outlineChapters, outlineEntries, type OpenBook, type OutlineChapter } from '../model';
+import { bookDisplayTitle, outlineChapters, outlineEntries, type OpenBook, type OutlineChapter } from '../../model';
 import { el, replaceViewCleanup } from '../elements';
 import type { SheetTextLoader } from '../sheet-text';
 import { emptyBoundPage, fillBoundPage } from './bound-page';

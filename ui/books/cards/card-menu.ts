@@ -2,12 +2,13 @@
 // keyboard). Only one card menu is open in the whole document: the open one is found in
 // the document itself, so that the desk's, the structure's and the Cut view's menus
 // replace each other without any of them keeping a reference.
+import { replaceViewCleanup } from '../elements';
 import { CONTEXT_SAVE_LABEL, EXPORT_FORMATS, type ExportFormat } from './export-formats';
 
 const MENU_CLASS = 'card-menu';
-const cleanups = new WeakMap<HTMLElement, () => void>();
-/** Where the keyboard focus goes back to when a menu the keyboard opened closes. */
-const returnFocusOf = new WeakMap<HTMLElement, HTMLElement>();
+// What a choice tells its menu, so that the menu closes as it closes on Escape: giving the
+// keyboard back to the card that opened it from the keyboard.
+const CHOSEN = 'card-menu-chosen';
 
 export interface CardMenuPlace {
   x: number;
@@ -19,8 +20,7 @@ export interface CardMenuPlace {
 /** Closes the open card menu, if any. */
 export function closeCardMenu(): void {
   for (const menu of document.querySelectorAll<HTMLElement>(`.${MENU_CLASS}`)) {
-    cleanups.get(menu)?.();
-    cleanups.delete(menu);
+    replaceViewCleanup(menu, null);
     menu.remove();
   }
 }
@@ -66,7 +66,6 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
   menu.style.visibility = '';
 
   const returnFocus = place.returnFocus ?? null;
-  if (returnFocus) returnFocusOf.set(menu, returnFocus);
   const close = (refocus: boolean) => {
     if (!menu.isConnected) return;
     closeCardMenu();
@@ -88,7 +87,7 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
   document.addEventListener('contextmenu', outside, true);
   window.addEventListener('keydown', onEscape, true);
   window.addEventListener('blur', onBlur);
-  cleanups.set(menu, () => {
+  replaceViewCleanup(menu, () => {
     document.removeEventListener('pointerdown', outside, true);
     document.removeEventListener('contextmenu', outside, true);
     window.removeEventListener('keydown', onEscape, true);
@@ -111,6 +110,7 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
     act();
   });
   menu.addEventListener('contextmenu', (event) => event.preventDefault());
+  menu.addEventListener(CHOSEN, () => close(true));
   if (returnFocus) moveFocus(menu, 'first');
   return menu;
 }
@@ -128,10 +128,8 @@ export function cardMenuItem(text: string, act: () => void, className = ''): HTM
   item.textContent = text;
   item.addEventListener('click', (event) => {
     event.stopPropagation();
-    const menu = item.closest<HTMLElement>(`.${MENU_CLASS}`);
-    const back = menu ? returnFocusOf.get(menu) : undefined;
+    item.dispatchEvent(new Event(CHOSEN, { bubbles: true }));
     closeCardMenu();
-    if (back?.isConnected) back.focus();
     act();
   });
   return item;

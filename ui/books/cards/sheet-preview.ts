@@ -1,7 +1,7 @@
 // Previews of stored sheets for the cards of a view. A book of a thousand sheets must
 // not read a thousand files to draw one screen: a box is read only once it comes near
 // the visible part of the view, and written only if it is still shown by then.
-import type { SheetRecord } from '../model';
+import type { SheetRecord } from '../../model';
 import { fillPreview } from './preview-lines';
 
 export interface PreviewLoader {

@@ -1,4 +1,4 @@
-import { compareCutEntries, type CutEntry, type CutOrigin, type DeskItem, type LegacyNote, type SheetRecord } from '../model';
+import { compareCutEntries, type CutEntry, type CutOrigin, type DeskItem, type LegacyNote, type SheetRecord } from '../../model';
 
 // Removed items as the Cut view lays them out: newest first, the sheets removed by one
 // action (same origin, same time) together as one group.

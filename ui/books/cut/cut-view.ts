@@ -1,4 +1,4 @@
-import { itemRotation, sheetRecordText, STICKER_COLORS, STICKER_SIZE, type CutEntry, type SheetRecord } from '../model';
+import { itemRotation, sheetRecordText, STICKER_COLORS, STICKER_SIZE, type CutEntry, type SheetRecord } from '../../model';
 import { cardMenuItem, closeCardMenu, fillPreview, onCardMenuRequest, openCardMenu, previewLines, sheetCard, stackCardSize } from '../cards';
 import { el, replaceViewCleanup } from '../elements';
 import { gridDesk } from '../sheet-grid';

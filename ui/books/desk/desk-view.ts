@@ -1,9 +1,12 @@
 // The desk: a large surface on which the book's note cards and papers lie where the
-// writer put them, slightly turned, tied together by red threads. The view changes the
-// open book's desk in place (positions, texts, tags, colours, threads) and reports each
-// change with `onDeskPersist`; glue, cut and new sheets go through the callbacks.
+// writer put them, slightly turned, tied together by red threads. The view draws the open
+// book's desk as it finds it and reports every change (positions, texts, tags, colours,
+// threads) as the new desk with `onDeskPersist`; glue, cut and new sheets go through the
+// callbacks.
 import {
+  addDeskItem,
   bestStackTarget,
+  changeDeskItem,
   deskItemSize,
   deskSheetIds,
   findFreeSpot,
@@ -15,12 +18,14 @@ import {
   sheetRecordText,
   withRotation,
   type Box,
+  type Desk,
   type DeskItem,
   type DeskLink,
   type DeskSide,
-} from '../model';
+} from '../../model';
 import { addMenu, el, onCardMenuRequest, sheetCard, sheetPreviewLoader, stackCardSize, type PreviewLoader } from '../cards';
-import type { BookScreenProps } from '../book-screen/types';
+import { replaceViewCleanup } from '../elements';
+import type { BookScreenProps } from '../shared';
 import { deskExtent, findLinkTarget, portPoint, scrollToShow, uprightBox, type LinkTarget, type Point } from './geometry';
 import { openStickerMenu } from './sticker-menu';
 import { rubberPath, threadLayer, type ThreadLayer } from './threads';
@@ -37,8 +42,6 @@ const ADD_ITEMS = [
   { action: 'paper', label: 'Sheet' },
   { action: 'sticker', label: 'Card' },
 ] as const;
-
-const teardowns = new WeakMap<HTMLElement, () => void>();
 
 
 const finite = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
@@ -62,13 +65,19 @@ interface DeskContext {
   elements: Map<string, HTMLElement>;
   selectedLink: string | null;
   linking: { sourceId: string; side: DeskSide; target: LinkTarget | null } | null;
+  /** The item being dragged and where it is now; the desk learns the place when the item is let go. */
+  moving: { id: string; x: number; y: number } | null;
 }
 
-const desk = (ctx: DeskContext) => ctx.props.book.desk;
-const persist = (ctx: DeskContext): void => ctx.props.callbacks.onDeskPersist();
+/** The desk as the open book holds it now. */
+const desk = (ctx: DeskContext): Desk => ctx.props.book.desk;
+/** Hands the changed desk to the book, which holds it from now on and saves it. */
+const persist = (ctx: DeskContext, next: Desk = desk(ctx)): void => ctx.props.callbacks.onDeskPersist(next);
+const itemOf = (ctx: DeskContext, id: string): DeskItem | undefined => desk(ctx).items.find((item) => item.id === id);
 
 function itemMap(ctx: DeskContext): Map<string, DeskItem> {
-  return new Map(desk(ctx).items.map((item) => [item.id, drawable(item)]));
+  const moving = ctx.moving;
+  return new Map(desk(ctx).items.map((item) => [item.id, drawable(moving?.id === item.id ? { ...item, x: moving.x, y: moving.y } : item)]));
 }
 
 function place(element: HTMLElement, item: DeskItem): void {
@@ -76,7 +85,7 @@ function place(element: HTMLElement, item: DeskItem): void {
 }
 
 function resizeCanvas(ctx: DeskContext): void {
-  const extent = deskExtent(desk(ctx).items.map(drawable));
+  const extent = deskExtent([...itemMap(ctx).values()]);
   const width = Math.max(Math.max(320, ctx.viewport.clientWidth), extent.width);
   const height = Math.max(Math.max(240, ctx.viewport.clientHeight), extent.height);
   ctx.canvas.style.width = `${width}px`;
@@ -119,6 +128,7 @@ function ports(item: DeskItem): HTMLElement[] {
 }
 
 function stickerBody(ctx: DeskContext, item: DeskItem, element: HTMLElement): void {
+  const current = (): DeskItem => itemOf(ctx, item.id) ?? item;
   element.style.setProperty('--sticker', item.color);
   const header = el('div', 'desk-sticker__header', NOTE_HEADER);
   const text = el('div', 'desk-sticker__text', item.text);
@@ -128,8 +138,7 @@ function stickerBody(ctx: DeskContext, item: DeskItem, element: HTMLElement): vo
     if (text.contentEditable !== 'plaintext-only' && text.contentEditable !== 'true') return;
     text.contentEditable = 'false';
     element.classList.remove('is-editing');
-    item.text = text.innerText.replace(/\n$/, '');
-    persist(ctx);
+    persist(ctx, changeDeskItem(desk(ctx), item.id, { text: text.innerText.replace(/\n$/, '') }));
   };
   const startEditing = (): void => {
     text.contentEditable = 'plaintext-only';
@@ -162,12 +171,12 @@ function stickerBody(ctx: DeskContext, item: DeskItem, element: HTMLElement): vo
     }
   });
   onCardMenuRequest(element, (at) => {
-    openStickerMenu(at, item, ctx.props.book.structure, {
-      changed: () => {
-        element.style.setProperty('--sticker', item.color);
-        text.textContent = item.text;
+    openStickerMenu(at, current(), ctx.props.book.structure, {
+      changed: (change) => {
+        persist(ctx, changeDeskItem(desk(ctx), item.id, change));
+        element.style.setProperty('--sticker', current().color);
+        text.textContent = current().text;
         redrawThreads(ctx);
-        persist(ctx);
       },
       onExport: (format) => ctx.props.callbacks.onExportNote(item.id, format),
       onCut: () => ctx.props.callbacks.onCutDeskItem(item.id),
@@ -278,9 +287,8 @@ function startLinking(ctx: DeskContext, item: DeskItem, side: DeskSide, port: HT
     ctx.threads.rubber(null);
     if (linking?.target) {
       const changed = addLink(desk(ctx), linking.sourceId, linking.target.itemId, linking.side, linking.target.side);
-      desk(ctx).links = changed.links;
+      persist(ctx, { ...desk(ctx), links: changed.links });
       redrawThreads(ctx);
-      persist(ctx);
     } else {
       redrawThreads(ctx);
     }
@@ -305,6 +313,7 @@ function startDrag(ctx: DeskContext, stored: DeskItem, element: HTMLElement, dow
         .map((other) => ({ ...shownBox(drawable(other)), item: other }))
     : [];
   let target: (typeof candidates)[number] | null = null;
+  let at = { x: stored.x, y: stored.y };
   element.setPointerCapture(down.pointerId);
   element.classList.add('is-dragging');
   ctx.threads.lift(stored.id);
@@ -327,9 +336,9 @@ function startDrag(ctx: DeskContext, stored: DeskItem, element: HTMLElement, dow
     const x = Math.max(0, startX + pointer.clientX - down.clientX);
     const y = Math.max(0, startY + pointer.clientY - down.clientY);
     pointer = null;
-    if (x === stored.x && y === stored.y) return;
-    stored.x = x;
-    stored.y = y;
+    if (x === at.x && y === at.y) return;
+    at = { x, y };
+    ctx.moving = { id: stored.id, x, y };
     element.style.transform = `translate(${x}px, ${y}px) rotate(${rotation}deg)`;
     resizeCanvas(ctx);
     ctx.threads.follow(stored.id, itemMap(ctx));
@@ -345,15 +354,20 @@ function startDrag(ctx: DeskContext, stored: DeskItem, element: HTMLElement, dow
     element.classList.remove('is-dragging');
     const onto = target;
     setTarget(null);
+    // the item lies where it was let go, in the book's desk too
+    const moved = ctx.moving?.id === stored.id;
+    ctx.moving = null;
+    const placed = moved ? changeDeskItem(desk(ctx), stored.id, { x: at.x, y: at.y }) : desk(ctx);
     if (onto && isPaper && onto.item.kind === 'paper') {
       const dragged = deskSheetIds(stored);
       const targetIds = deskSheetIds(onto.item);
       if (dragged.length > 0 && targetIds.length > 0) {
+        if (moved) persist(ctx, placed);
         ctx.props.callbacks.onGlueSheets(dragged, targetIds);
         return;
       }
     }
-    persist(ctx);
+    persist(ctx, placed);
   };
   element.addEventListener('pointermove', move);
   element.addEventListener('pointerup', up);
@@ -417,10 +431,9 @@ function onThreadClick(ctx: DeskContext, event: MouseEvent): void {
 }
 
 function removeThread(ctx: DeskContext, linkId: string): void {
-  ctx.props.book.desk.links = removeLink(desk(ctx), linkId).links;
+  persist(ctx, { ...desk(ctx), links: removeLink(desk(ctx), linkId).links });
   if (ctx.selectedLink === linkId) ctx.selectedLink = null;
   redrawThreads(ctx);
-  persist(ctx);
 }
 
 function isTyping(target: EventTarget | null): boolean {
@@ -430,7 +443,7 @@ function isTyping(target: EventTarget | null): boolean {
 function addItem(ctx: DeskContext, kind: 'paper' | 'sticker'): void {
   const spot = findFreeSpot(desk(ctx).items.map(drawable), ctx.viewport.scrollLeft + NEW_ITEM_OFFSET, ctx.viewport.scrollTop + NEW_ITEM_OFFSET, kind);
   const put = (item: DeskItem): void => {
-    desk(ctx).items.push(item);
+    persist(ctx, addDeskItem(desk(ctx), item));
     ctx.itemsLayer.append(drawItem(ctx, item));
     resizeCanvas(ctx);
     redrawThreads(ctx);
@@ -440,7 +453,6 @@ function addItem(ctx: DeskContext, kind: 'paper' | 'sticker'): void {
     const to = scrollToShow(view, box);
     ctx.viewport.scrollLeft = to.left;
     ctx.viewport.scrollTop = to.top;
-    persist(ctx);
   };
   if (kind === 'sticker') return put(newSticker(spot.x, spot.y));
   void ctx.props.callbacks.onDeskNewSheet().then((sheetId) => {
@@ -451,8 +463,7 @@ function addItem(ctx: DeskContext, kind: 'paper' | 'sticker'): void {
 
 /** The desk space's view; returns what removes the listeners it installed outside itself. */
 export function renderDeskView(host: HTMLElement, props: BookScreenProps): () => void {
-  teardowns.get(host)?.();
-  teardowns.delete(host);
+  replaceViewCleanup(host, null);
 
   const view = el('div', 'desk-view');
   const viewport = el('div', 'desk-viewport');
@@ -466,7 +477,7 @@ export function renderDeskView(host: HTMLElement, props: BookScreenProps): () =>
     (id) => props.store.loadSheet(props.book.book.folderName, id),
     (sheet) => sheetRecordText(sheet).slice(0, PREVIEW_CHARS),
   );
-  const ctx: DeskContext = { props, viewport, canvas, itemsLayer, threads, previews, elements: new Map(), selectedLink: null, linking: null };
+  const ctx: DeskContext = { props, viewport, canvas, itemsLayer, threads, previews, elements: new Map(), selectedLink: null, linking: null, moving: null };
 
   const foot = el('div', 'desk-foot');
   const hint = el('p', 'desk-foot__hint');
@@ -514,9 +525,6 @@ export function renderDeskView(host: HTMLElement, props: BookScreenProps): () =>
     menu.destroy();
     previews.disconnect();
   };
-  teardowns.set(host, teardown);
-  return () => {
-    teardowns.get(host)?.();
-    teardowns.delete(host);
-  };
+  replaceViewCleanup(host, teardown);
+  return () => replaceViewCleanup(host, null);
 }

@@ -1,6 +1,6 @@
 // Where threads meet the items and how they run, in desk pixels on the items' nominal
 // boxes (a stack is drawn larger, but ties its threads to a single sheet's box).
-import { deskItemSize, type Box, type DeskItem, type DeskSide } from '../model';
+import { deskItemSize, type Box, type DeskItem, type DeskSide } from '../../model';
 
 export interface Point {
   x: number;

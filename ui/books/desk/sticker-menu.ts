@@ -1,9 +1,10 @@
 // The menu of a note card: its tags, the chapter it belongs near, its colour, the "Save"
 // formats and "Move to cut". Changes apply at once and the menu stays open, so the
 // writer can set several things in one visit.
-import { STICKER_COLORS, visibleNodes, type DeskItem, type StructureNode } from '../model';
+import { STICKER_COLORS, visibleNodes, type DeskItem, type StructureNode } from '../../model';
 import { appendCardFormatGroup, cardMenuItem, openCardMenu, type CardMenuPlace, type ExportFormat } from '../cards';
 import { isTabKey } from '../../core';
+import { captionedField } from '../elements';
 
 export const UNLINKED = '\u2014 unlinked \u2014';
 
@@ -16,21 +17,14 @@ export function parseTags(text: string): string[] {
 }
 
 export interface StickerMenuActions {
-  /** After the card changed: redraw it and the threads, and report the change. */
-  changed(): void;
+  /** The card changed as given: redraw it and the threads, and report the change. */
+  changed(change: Partial<Pick<DeskItem, 'tags' | 'nearSceneId' | 'color'>>): void;
   onExport(format: ExportFormat): void;
   onCut(): void;
 }
 
-function field(labelText: string, control: HTMLElement): HTMLLabelElement {
-  const label = document.createElement('label');
-  label.className = 'sticker-menu__field';
-  const caption = document.createElement('span');
-  caption.className = 'card-menu__label';
-  caption.textContent = labelText;
-  label.append(caption, control);
-  return label;
-}
+const field = (caption: string, control: HTMLElement): HTMLLabelElement =>
+  captionedField(caption, control, { field: 'sticker-menu__field', caption: 'card-menu__label' });
 
 export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure: readonly StructureNode[], actions: StickerMenuActions): HTMLElement {
   return openCardMenu(place, 'Note', (menu) => {
@@ -42,9 +36,9 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
     tags.autocomplete = 'off';
     tags.spellcheck = false;
     tags.addEventListener('change', () => {
-      item.tags = parseTags(tags.value);
-      tags.value = item.tags.join(', ');
-      actions.changed();
+      const parsed = parseTags(tags.value);
+      tags.value = parsed.join(', ');
+      actions.changed({ tags: parsed });
     });
     tags.addEventListener('keydown', (event) => {
       // Enter commits the tags; the menu keeps its own arrow keys away from the field
@@ -65,8 +59,7 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
     }
     if (!item.nearSceneId || !structure.some((node) => node.id === item.nearSceneId)) none.selected = !item.nearSceneId;
     chapter.addEventListener('change', () => {
-      item.nearSceneId = chapter.value === '' ? null : chapter.value;
-      actions.changed();
+      actions.changed({ nearSceneId: chapter.value === '' ? null : chapter.value });
     });
     chapter.addEventListener('keydown', (event) => {
       if (event.key !== 'Escape' && !isTabKey(event)) event.stopPropagation();
@@ -86,9 +79,8 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
       swatch.setAttribute('aria-label', colour);
       swatch.addEventListener('click', (event) => {
         event.stopPropagation();
-        item.color = colour;
         for (const other of swatches.children) other.classList.toggle('is-current', other === swatch);
-        actions.changed();
+        actions.changed({ color: colour });
       });
       swatches.append(swatch);
     }

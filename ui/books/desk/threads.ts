@@ -7,7 +7,7 @@
 // the browser paint again everything of its layer around it. So the threads that move
 // (those of a dragged item, and the one being drawn) are lifted into a second layer of
 // their own for the while, and the still ones are not painted again at every frame.
-import type { DeskItem, DeskLink, DeskSide } from '../model';
+import type { DeskItem, DeskLink, DeskSide } from '../../model';
 import { linkPath, portPoint, type Point } from './geometry';
 
 const SVG = 'http://www.w3.org/2000/svg';

@@ -12,6 +12,13 @@ export function el<K extends keyof HTMLElementTagNameMap>(
   return element;
 }
 
+/** A control with its caption, both in one label so that a click on the caption reaches the control. */
+export function captionedField(caption: string, control: HTMLElement, classes: { field: string; caption: string }): HTMLLabelElement {
+  const label = el('label', classes.field);
+  label.append(el('span', classes.caption, caption), control);
+  return label;
+}
+
 /** A round "+" button at the corner of a view; its click stops here, as the desk under it must not see it. */
 export function roundAddButton(label: string, onPress: () => void): HTMLButtonElement {
   const button = el('button', 'round-add', '+');
@@ -30,6 +37,8 @@ export function roundAddButton(label: string, onPress: () => void): HTMLButtonEl
  * listeners, timers) before a new render starts, so a host rebuilt on every change
  * never collects them.
  */
+// Module-wide because a render keeps nothing between calls: what it left running hangs off
+// the element it drew into, wherever the next render of that element comes from.
 const cleanups = new WeakMap<HTMLElement, () => void>();
 
 export function replaceViewCleanup(host: HTMLElement, cleanup: (() => void) | null): void {
@@ -37,3 +46,6 @@ export function replaceViewCleanup(host: HTMLElement, cleanup: (() => void) | nu
   if (cleanup) cleanups.set(host, cleanup);
   else cleanups.delete(host);
 }
+
+export { onCommittedChange, type CommitOptions } from './committed-field';
+export { whenIdle } from './idle';

@@ -28,16 +28,9 @@ export function journalStampText(ms: number): string {
   return journalStamp.format(ms);
 }
 
-const grouped = new Map<number, Intl.NumberFormat>();
-
 /** English grouping with exactly the given number of decimals: 12,345 or 0.31. */
 export function statNumber(value: number, decimals: number): string {
-  let format = grouped.get(decimals);
-  if (!format) {
-    format = new Intl.NumberFormat('en-US', { minimumFractionDigits: decimals, maximumFractionDigits: decimals });
-    grouped.set(decimals, format);
-  }
-  return format.format(value);
+  return new Intl.NumberFormat('en-US', { minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(value);
 }
 
 const PUB_DATE = /^(\d{2})\.(\d{2})\.(\d{4})$/;

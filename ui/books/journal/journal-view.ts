@@ -1,4 +1,4 @@
-import type { JournalEntry, OpenBook } from '../model';
+import type { JournalEntry, OpenBook } from '../../model';
 import { el, replaceViewCleanup, roundAddButton } from '../elements';
 import { journalStampText } from './date-forms';
 

@@ -5,9 +5,9 @@ import {
   workingDisplayTitle,
   type JournalEntry,
   type OpenBook,
-} from '../model';
+} from '../../model';
 import { el } from '../elements';
-import { onCommittedChange } from './committed-field';
+import { onCommittedChange } from '../elements';
 import { formatPubDate, longDateAndTime, parsePubDate, shortDate, statNumber } from './date-forms';
 
 export interface TitlePageCallbacks {

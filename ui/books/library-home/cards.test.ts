@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newBookRecord, type BookRecord, type StructureNode } from '../model';
+import { newBookRecord, type BookRecord, type StructureNode } from '../../model';
 import type { BookListing } from '../../storage';
 import { captionCounts, continueCard, countsLine, folderNumber, libraryCard, type LibraryCard } from './cards';
 

@@ -1,6 +1,6 @@
 // What the library home draws for each book, built from the store's listings. The
 // controller builds these records; the screen only draws them.
-import { cardTitle, continueTypingTitle, sceneLabel, type BookRecord, type StructureNode } from '../model';
+import { cardTitle, continueTypingTitle, sceneLabel, type BookRecord, type StructureNode } from '../../model';
 import type { BookListing } from '../../storage';
 
 export interface LibraryCard {

@@ -1,4 +1,4 @@
-import { PAPER_SIZE } from '../model';
+import { PAPER_SIZE } from '../../model';
 
 // Unsorted and Cut lay their items out in a fixed grid: four columns a paper and a gap
 // apart, rows likewise, each slot nudged by a small fixed jitter so the sheets lie as if

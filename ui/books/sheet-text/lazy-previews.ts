@@ -1,4 +1,5 @@
-import type { SheetTextLoader } from './index';
+import { whenIdle } from '../elements';
+import type { SheetTextLoader } from './sheet-text-loader';
 
 // Previews of a large pile are read only for the cards near the view, one sheet at a
 // time and only when the page is idle: reading a typed sheet costs the main thread a
@@ -11,14 +12,9 @@ export interface LazyPreviews {
   stop(): void;
 }
 
-function whenIdle(run: () => void): () => void {
-  if (typeof requestIdleCallback === 'function') {
-    const handle = requestIdleCallback(run, { timeout: 1000 });
-    return () => cancelIdleCallback(handle);
-  }
-  const handle = setTimeout(run, 16);
-  return () => clearTimeout(handle);
-}
+/** A card's turn comes within a second of idleness, or a frame later where idleness is not told. */
+const IDLE_WITHIN_MS = 1000;
+const OTHERWISE_MS = 16;
 
 export function lazyPreviews(
   root: Element | null,
@@ -48,7 +44,7 @@ export function lazyPreviews(
         if (!stopped && text !== null && box.isConnected) show(box, text);
         pump();
       });
-    });
+    }, IDLE_WITHIN_MS, OTHERWISE_MS);
   };
   const observer = new IntersectionObserver(
     (records) => {

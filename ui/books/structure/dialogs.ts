@@ -2,7 +2,7 @@
 // that fill a chapter from Unsorted or from the desk. Native modal dialogs: they keep the
 // keyboard inside, and Escape closes them without reaching the book screen behind.
 import { BLANK_SHEET_PREVIEW, el, previewLines } from '../cards';
-import type { SheetRecord } from '../model';
+import type { SheetRecord } from '../../model';
 
 
 function openModal(dialog: HTMLDialogElement): void {

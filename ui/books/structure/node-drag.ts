@@ -3,8 +3,8 @@
 // in the tree or in any part. After a drop the container it landed in is read from top
 // to bottom and handed to the model as that container's new order.
 import Sortable from 'sortablejs';
-import { applyStructureDrop, type StructureNode } from '../model';
-import type { BookViewCallbacks } from '../book-screen/types';
+import { applyStructureDrop, type StructureNode } from '../../model';
+import type { BookViewCallbacks } from '../shared';
 
 export const NODE_BLOCK = 'structure-node';
 

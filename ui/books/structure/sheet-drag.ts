@@ -4,7 +4,7 @@
 // holds still so the card stays where the writer aims.
 import Sortable from 'sortablejs';
 import { cardSheetIds } from '../cards';
-import type { BookViewCallbacks } from '../book-screen/types';
+import type { BookViewCallbacks } from '../shared';
 
 const CARD = '.sheet-card';
 const STACK_TARGET = 'is-stack-target';

@@ -1,6 +1,7 @@
 // The outline of a book: parts and chapters, each chapter with the strip of its sheets.
-// Rebuilt from the open book, the controller's focus and expanded set on every render;
-// every change the writer makes is reported through the book screen's callbacks.
+// Rebuilt from the open book, the focus and the set of open rows on every render; every
+// change the writer makes, opening and closing rows too, is reported through the book
+// screen's callbacks.
 import {
   chaptersOf,
   deskSheetIds,
@@ -9,9 +10,10 @@ import {
   topLevelNodes,
   type SheetRecord,
   type StructureNode,
-} from '../model';
+} from '../../model';
 import { addMenu, el, previewLines, sheetCard, sheetPreviewLoader, type PreviewLoader } from '../cards';
-import type { BookScreenProps, BookViewCallbacks, StructureFocus } from '../book-screen/types';
+import { replaceViewCleanup } from '../elements';
+import type { BookScreenProps, BookViewCallbacks, StructureFocus } from '../shared';
 import { showMessageBox, showPickDialog, type PickRow } from './dialogs';
 import { NODE_BLOCK, nodeSortables } from './node-drag';
 import { sheetSortables } from './sheet-drag';
@@ -31,16 +33,13 @@ const ADD_ITEMS = [
   { action: 'import', label: 'From a file' },
 ] as const;
 
-// What the previous render of a host installed: sortable lists, menu listeners, the preview watcher.
-const teardowns = new WeakMap<HTMLElement, () => void>();
-
 
 interface ViewContext {
   props: BookScreenProps;
-  /** The controller's set, which it keeps for the run; the chevrons open and close rows in it. */
-  expanded: Set<string>;
+  /** The rows shown open. */
+  expanded: ReadonlySet<string>;
   previews: PreviewLoader;
-  redraw(focus: StructureFocus): void;
+  redraw(focus: StructureFocus, expanded: ReadonlySet<string>): void;
 }
 
 function sheetCountLabel(count: number): string {
@@ -59,10 +58,12 @@ function bar(ctx: ViewContext, node: StructureNode, focus: StructureFocus, focus
   chevron.dataset.focusKey = `structure-chevron-${node.id}`;
   chevron.addEventListener('click', (event) => {
     event.stopPropagation();
-    if (ctx.expanded.has(node.id)) ctx.expanded.delete(node.id);
-    else ctx.expanded.add(node.id);
+    const expanded = new Set(ctx.expanded);
+    if (expanded.has(node.id)) expanded.delete(node.id);
+    else expanded.add(node.id);
+    callbacks.onStructExpandedChange(expanded);
     callbacks.onStructFocusChange(focus);
-    ctx.redraw(focus);
+    ctx.redraw(focus, expanded);
   });
   const handle = el('span', 'structure-bar__handle');
   handle.setAttribute('aria-label', 'Drag');
@@ -195,8 +196,8 @@ function chooseAdd(props: BookScreenProps, focus: StructureFocus, action: string
 }
 
 function draw(host: HTMLElement, props: BookScreenProps, focus: StructureFocus, titleFocus: string | null): void {
-  teardowns.get(host)?.();
-  teardowns.delete(host);
+  // what the previous render installed: sortable lists, menu listeners, the preview watcher
+  replaceViewCleanup(host, null);
   host.querySelector(':scope > .structure-view')?.remove();
 
   const previews = sheetPreviewLoader(
@@ -205,9 +206,9 @@ function draw(host: HTMLElement, props: BookScreenProps, focus: StructureFocus, 
   );
   const ctx: ViewContext = {
     props,
-    expanded: props.expanded as Set<string>,
+    expanded: props.expanded,
     previews,
-    redraw: (next) => draw(host, props, next, null),
+    redraw: (next, expanded) => draw(host, { ...props, expanded }, next, null),
   };
   const structure = props.book.structure;
   const view = el('div', `structure-view${isSelectableBook(structure) ? ' is-selectable' : ''}`);
@@ -242,7 +243,7 @@ function draw(host: HTMLElement, props: BookScreenProps, focus: StructureFocus, 
       field?.select();
     });
   }
-  teardowns.set(host, () => {
+  replaceViewCleanup(host, () => {
     cancelAnimationFrame(frame);
     destroyNodes();
     destroySheets();
@@ -254,10 +255,7 @@ function draw(host: HTMLElement, props: BookScreenProps, focus: StructureFocus, 
 /** The structure space's view; returns what removes the lists and listeners it installed. */
 export function renderStructureView(host: HTMLElement, props: BookScreenProps): () => void {
   draw(host, props, props.focus, props.titleFocus);
-  return () => {
-    teardowns.get(host)?.();
-    teardowns.delete(host);
-  };
+  return () => replaceViewCleanup(host, null);
 }
 
 /**

@@ -1,7 +1,7 @@
 // Which part a new chapter goes into and which chapter "Sheet", "From unsorted", "From
 // the desk" and "From a file" fill, from the focus the writer left on the outline.
-import { chaptersOf, partsOf, topLevelNodes, visibleNodes, type StructureNode } from '../model';
-import type { StructureFocus } from '../book-screen/types';
+import { chaptersOf, partsOf, topLevelNodes, visibleNodes, type StructureNode } from '../../model';
+import type { StructureFocus } from '../shared';
 
 export const SELECT_PART_MESSAGE = 'Select a part to add the chapter to.';
 export const SELECT_CHAPTER_MESSAGE = 'Select a chapter to add to.';

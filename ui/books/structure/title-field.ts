@@ -1,6 +1,7 @@
 // A part's or chapter's title, edited in place on its bar. The field remembers the last
 // title it committed: an emptied field falls back to it (or to "Part" / "Chapter"), and
 // Escape puts it back, so a title can never become empty.
+import { onCommittedChange } from '../elements';
 
 export type TitledKind = 'part' | 'scene';
 
@@ -22,25 +23,10 @@ export function titleField(nodeId: string, kind: TitledKind, title: string, onCo
   field.setAttribute('aria-label', LABEL[kind]);
   field.dataset.nodeId = nodeId;
   field.dataset.focusKey = `structure-title-${nodeId}`;
-  let last = title;
-  const commit = (): void => {
-    const value = committedTitle(kind, field.value, last);
-    field.value = value;
-    if (value === last) return;
-    last = value;
-    onCommit(nodeId, value);
-  };
-  field.addEventListener('blur', commit);
-  field.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      field.blur();
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      field.value = last;
-      field.blur();
-    }
+  onCommittedChange(field, (value) => onCommit(nodeId, value), {
+    enterLeaves: true,
+    escapeReverts: true,
+    settle: (typed, last) => committedTitle(kind, typed, last),
   });
   // a press in the field selects text; it must never start a drag of the row
   field.addEventListener('pointerdown', (event) => event.stopPropagation());

@@ -1,4 +1,4 @@
-import { bestStackTarget, groupSheetsByStack, itemRotation, type Box, type OpenBook, type SheetGroup } from '../model';
+import { bestStackTarget, groupSheetsByStack, itemRotation, type Box, type OpenBook, type SheetGroup } from '../../model';
 import { cardSheetIds, fillPreview, previewLines, sheetCard, stackCardSize, type ExportFormat } from '../cards';
 import { replaceViewCleanup, roundAddButton } from '../elements';
 import { gridDesk } from '../sheet-grid';

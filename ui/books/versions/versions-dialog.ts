@@ -5,7 +5,7 @@
 // loader it is given and changes nothing itself.
 import { PageGrid, type PageGridJSON } from '../../core';
 import { paintSheet, sheetImageSize } from '../../machine';
-import type { SheetRecord } from '../model';
+import type { SheetRecord } from '../../model';
 import { el } from '../elements';
 import { overlayActions, overlayBox, overlayButton, type OverlayLayer } from '../overlay';
 

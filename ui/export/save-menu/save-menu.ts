@@ -32,6 +32,8 @@ interface OpenMenu {
 }
 
 const MENU_CLASS = 'save-menu';
+// Module-wide because the document has one save menu open at most, whichever of the
+// typewriter's bar, the bound view or Ctrl+S opened it: the next one closes it.
 let openMenu: OpenMenu | null = null;
 
 function el<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {

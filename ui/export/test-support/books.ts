@@ -1,7 +1,7 @@
 // Small books for the export tests: records built in memory, sheets typed with the
 // real engine from row 6, column 10.
 import { TypewriterEngine, sheetText } from '../../core';
-import type { OpenBook, SheetRecord, StructureNode } from '../../books/model';
+import type { OpenBook, SheetRecord, StructureNode } from '../../model';
 
 export function typedGrid(lines: readonly string[]): TypewriterEngine {
   const engine = new TypewriterEngine();

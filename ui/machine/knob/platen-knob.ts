@@ -80,8 +80,6 @@ export function knobGeometry(size: number): KnobGeometry {
   };
 }
 
-let knobCount = 0;
-
 function px(n: number): string {
   return `${n}px`;
 }
@@ -92,7 +90,8 @@ export function createPlatenKnob(host: HTMLElement, options: PlatenKnobOptions =
   const marker = options.marker ?? false;
   const hover = options.hover ?? false;
   const geom = knobGeometry(size);
-  const ids = `k${++knobCount}`;
+  // the picture's definitions are named in the whole document: each knob's names are its own
+  const ids = `k${crypto.randomUUID()}`;
 
   host.classList.add('pk', 'platen-knob');
   host.style.width = px(geom.W);

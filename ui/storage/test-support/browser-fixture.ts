@@ -1,6 +1,6 @@
 // Bundled into a page of headless Chromium: hands the storage modules to the test, with
 // fresh folders of the origin's private file system as real directory handles.
-import { newSheetRecord } from '../../books/model';
+import { newSheetRecord } from '../../model';
 import { FolderHandleBackend } from '../folder-handle-backend';
 import { storeHandle, type DirectoryHandle } from '../fs-access';
 import { hasLegacyRecords, migrateLegacyRecords } from '../legacy-records';

@@ -1,6 +1,6 @@
 // A backend that dies like a crashed program: after a given number of successful writes,
 // every later write fails, as do removals and renames. Reads and listings keep working so the test can look around.
-import type { StorageBackend } from '../backend';
+import type { AppendOptions, ReadOptions, StorageBackend } from '../backend';
 
 export class CrashAfterWrites implements StorageBackend {
   readonly written: string[] = [];
@@ -22,16 +22,20 @@ export class CrashAfterWrites implements StorageBackend {
     this.written.push(path);
   }
 
-  read(path: string) {
-    return this.inner.read(path);
+  read(path: string, options?: ReadOptions) {
+    return this.inner.read(path, options);
   }
   async write(path: string, text: string) {
     this.check(path);
     return this.inner.write(path, text);
   }
-  async append(path: string, text: string) {
+  async append(path: string, text: string, options?: AppendOptions) {
     this.check(path);
-    return this.inner.append(path, text);
+    return this.inner.append(path, text, options);
+  }
+  async createExclusive(path: string, text: string) {
+    this.check(path);
+    return this.inner.createExclusive(path, text);
   }
   list(path: string) {
     return this.inner.list(path);

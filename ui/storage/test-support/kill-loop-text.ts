@@ -1,4 +1,4 @@
-import type { SheetRecord } from '../../books/model';
+import type { SheetRecord } from '../../model';
 import { PageGrid, sheetText } from '../../core';
 import { paginateText } from '../text-layout';
 

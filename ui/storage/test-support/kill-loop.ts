@@ -11,7 +11,6 @@ import { fileURLToPath } from 'node:url';
 import { HostCommandBackend } from '../host-backend';
 import { LibraryStore } from '../library-store';
 import { textOfSheet } from '../mirror-format';
-import { persistOpenBook } from './persist';
 import { versionSheetText, versionText } from './kill-loop-text';
 import { makeTempDir, removeTempDir, startWsRunner, wsRunnerPath } from './ws-runner';
 import { isStoreNotice } from '../store-notices';
@@ -116,7 +115,7 @@ export async function killLoop(kills: number, options: { seed?: number; maxDelay
     }
     const opened = (await setup.loadBook(book.id))!;
     opened.order.unsorted = ids;
-    await persistOpenBook(setup, opened);
+    await setup.saveOpenBook({ bookToSave: () => opened });
     setup.close();
 
     for (let k = 0; k < kills; k++) {
@@ -155,7 +154,7 @@ export async function killLoop(kills: number, options: { seed?: number; maxDelay
         const current = (await store.loadSheet('Killed', id))!;
         await store.saveSheet('Killed', { ...current, sheet: versionText(id, version) });
         open.order.unsorted = ids;
-        await persistOpenBook(store, open);
+        await store.saveOpenBook({ bookToSave: () => open });
         store.close();
         expected.set(id, new Set([version]));
         const check = await LibraryStore.openWith(backend, () => undefined, { focusTarget: null });

@@ -1,6 +1,6 @@
 // A small book with fixed ids and times, shared by the mirror and store tests.
 import type { LibraryStore } from '../library-store';
-import type { BookRecord, Desk, Journal, SheetOrder, SheetRecord, StructureNode } from '../../books/model';
+import type { BookRecord, Desk, Journal, SheetOrder, SheetRecord, StructureNode } from '../../model';
 import { paginateText } from '../text-layout';
 
 export const T0 = Date.UTC(2024, 4, 1, 9, 30, 0);

@@ -3,10 +3,9 @@
 // does, printing what it is about to save and what has been saved. The kill loop
 // (kill-loop.ts) kills it, runner and all, at a random moment.
 // Arguments: workspace root, book id, seed.
-import type { SheetRecord } from '../../books/model';
+import type { SheetRecord } from '../../model';
 import { HostCommandBackend } from '../host-backend';
 import { LibraryStore } from '../library-store';
-import { persistOpenBook } from './persist';
 import { startWsRunner } from './ws-runner';
 import { versionText } from './kill-loop-text';
 
@@ -21,7 +20,7 @@ const runner = startWsRunner({ recordCalls: false });
 const store = await LibraryStore.openWith(new HostCommandBackend(root!, runner.invoke), () => undefined, { focusTarget: null });
 const open = (await store.loadBook(bookId!))!;
 const folder = open.book.folderName;
-store.watch(() => persistOpenBook(store, open));
+store.watch({ bookToSave: () => open });
 const ids = open.order.unsorted;
 process.stdout.write('ready\n');
 for (let i = 0; ; i++) {

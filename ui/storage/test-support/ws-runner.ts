@@ -9,6 +9,7 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import type { HostInvoke } from '../host-bridge';
+import { hostFailure } from '../host-commands';
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
@@ -39,9 +40,9 @@ export function startWsRunner(options: { recordCalls?: boolean } = {}): WsRunner
   createInterface({ input: child.stdout }).on('line', (line) => {
     const next = waiting.shift();
     if (!next) return;
-    const answer = JSON.parse(line) as { ok: boolean; value?: unknown; error?: string };
+    const answer = JSON.parse(line) as { ok: boolean; value?: unknown; error?: string; code?: string; path?: string };
     if (answer.ok) next.resolve(answer.value ?? null);
-    else next.reject(new Error(answer.error ?? 'unknown error'));
+    else next.reject(hostFailure(answer.error ?? 'unknown error', answer.code ?? '', answer.path ?? ''));
   });
   child.on('exit', (code) => {
     for (const pending of waiting.splice(0)) pending.reject(new Error(`ws-runner exited (${code}): ${stderr}`));

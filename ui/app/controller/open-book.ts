@@ -1,0 +1,178 @@
+// The open book: opening it (on its screen or straight at the typewriter), saving it, and
+// closing it, on the way back to the library or as the window closes.
+import type { OpenBook } from '../../model';
+import type { LibraryStore, OpenBookSaveOptions, OpenBookSource } from '../../storage';
+import type { SessionFlows } from '../session';
+import type { Navigation } from './navigation';
+import type { StackLookups } from './stack-lookups';
+import type { BookSpace, ControllerState } from './state';
+import type { Workspace } from './workspace';
+
+export const SAVED = 'Saved';
+
+export type OpenTarget = 'book' | 'typewriter';
+
+export interface OpenBooks {
+  openBook(bookId: string, target?: OpenTarget, space?: BookSpace): Promise<void>;
+  /** Makes a book loaded (again) the open one, with a fresh stack lookup. */
+  adoptBook(open: OpenBook): void;
+  /** Saves the open book, the sheet in the machine first when the typewriter shows. */
+  saveOpenBook(): Promise<void>;
+  /** What every store saves of the open book, automatically too. */
+  readonly source: OpenBookSource;
+  /** From the book screen back to the library; the book is saved and closed. */
+  goBack(): Promise<void>;
+  /**
+   * Saves the sheet in the machine and the open book and waits for the automatic save
+   * to finish: true when everything is on disk. The folder's lock is given up, so that
+   * the next start need not wait for it to go stale, and nothing is written into the
+   * folder after the answer: the window goes. A failure shows the storage error overlay
+   * and keeps the window open once.
+   */
+  beforeClose(): Promise<boolean>;
+}
+
+export interface OpenBooksDeps {
+  state: ControllerState;
+  workspace: Workspace;
+  navigation: Navigation;
+  session: SessionFlows;
+  lookups: StackLookups;
+  machine: { isShown(): boolean };
+  status(text: string): void;
+}
+
+export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
+  const { state, workspace, navigation, session, lookups, status } = deps;
+  const reportFailure = (failure: unknown): void => workspace.errors.report(failure);
+
+  /** What the store saves of the open book: the book as the screens hold it, and the sheet in the machine when the typewriter shows. */
+  const source: OpenBookSource = {
+    bookToSave: () => {
+      if (!state.openBook) return null;
+      navigation.commitPendingTitles();
+      return state.openBook;
+    },
+    liveSheet: async () => {
+      const open = state.openBook;
+      if (!open || !deps.machine.isShown() || state.session?.bookId !== open.book.id) return null;
+      return session.liveSheetRecord();
+    },
+    saved: () => status(SAVED),
+  };
+
+  const saveOpenBook = async (options: OpenBookSaveOptions = {}): Promise<void> => {
+    await state.store?.saveOpenBook(source, options);
+  };
+
+  /**
+   * What opening a book reads of all its sheets (the stack lookup and the statistics)
+   * follows once the writer has the book in front of them; the screen is then drawn
+   * again with it, unless the writer has moved on or it changes nothing the screen shows
+   * (a book without stacks whose figures were right).
+   */
+  const finishOpening = async (store: LibraryStore, open: OpenBook): Promise<void> => {
+    const figures = (): string => JSON.stringify([open.book.sheetCount, open.book.manuscriptChars, open.book.preview, open.book.status]);
+    const shown = figures();
+    try {
+      await lookups.ensure();
+      await store.refreshBookStats(open.book, open.order);
+    } catch (failure) {
+      reportFailure(failure);
+      return;
+    }
+    const stacked = [...state.stackLookup.values()].some((stackId) => stackId !== null);
+    if (!stacked && figures() === shown) return;
+    if (state.openBook === open && state.screen === 'book') navigation.refreshBook();
+  };
+
+  const openBook = async (bookId: string, target: OpenTarget = 'book', space: BookSpace = state.space): Promise<void> => {
+    let store: LibraryStore;
+    try {
+      store = await workspace.ensureStore();
+      if (state.openBook) {
+        await session.endSession();
+        await saveOpenBook({ leaving: true });
+        state.session = null;
+      }
+    } catch (failure) {
+      reportFailure(failure);
+      return;
+    }
+    let open;
+    try {
+      open = await store.loadBook(bookId);
+    } catch (failure) {
+      reportFailure(failure);
+      return;
+    }
+    if (!open) return;
+    lookups.adopt(open);
+    state.focus = { partId: null, chapterId: null };
+    state.expanded = new Set();
+    state.space = space;
+    if (space === 'manuscript') state.leaf = 'unsorted';
+    try {
+      state.cutList = await store.loadCut(open.book.folderName);
+      if (target === 'typewriter') {
+        const place = open.book.lastPlace;
+        await session.enterTypewriter(place.sceneId, place.mode, null);
+      } else {
+        await navigation.renderBook();
+      }
+    } catch (failure) {
+      reportFailure(failure);
+    }
+    void finishOpening(store, open);
+  };
+
+  const goBack = async (): Promise<void> => {
+    if (state.screen === 'typewriter') {
+      await session.leaveTypewriter();
+      return;
+    }
+    if (state.screen !== 'book') return;
+    try {
+      await session.endSession();
+      await saveOpenBook({ leaving: true });
+    } catch (failure) {
+      // the book stays open and in memory; the writer sees why and can try again
+      reportFailure(failure);
+      return;
+    }
+    state.session = null;
+    state.openBook = null;
+    state.cutList = [];
+    try {
+      await navigation.showLibrary();
+    } catch (failure) {
+      reportFailure(failure);
+    }
+  };
+
+  const beforeClose = async (): Promise<boolean> => {
+    const store = state.store;
+    let closing = true;
+    try {
+      if (store) {
+        await saveOpenBook();
+        await store.mirrorsWritten();
+        await store.flush();
+        await workspace.releaseLock();
+      }
+    } catch (failure) {
+      closing = workspace.errors.closeDespite(failure);
+    }
+    if (closing) workspace.close();
+    return closing;
+  };
+
+  return {
+    openBook,
+    adoptBook: lookups.adopt,
+    saveOpenBook: () => saveOpenBook(),
+    source,
+    goBack,
+    beforeClose,
+  };
+}

@@ -1,0 +1,3 @@
+export { openAboutOverlay } from './about';
+export { openDeskSettingsOverlay } from './desk-settings';
+export { openWebsite } from './url-opener';
