@@ -192,8 +192,9 @@ export function createStorageErrors(deps: StorageErrorsDeps): StorageErrors {
     if (error !== null && typeof error === 'object') reported.add(error);
     const view = storageErrorView(error, deps.workspaceRoot());
     deps.status(storageErrorStatus(view));
-    // a message that comes while another is read joins it instead of taking its place
-    const shown = deps.overlay.showing ? deps.overlay.element.querySelector<HTMLElement>('.storage-error') : null;
+    // a message that comes while another is read joins it instead of taking its place; a
+    // refused close is the exception: its box says, last, what closing again will do
+    const shown = deps.overlay.showing && !closeRefused ? deps.overlay.element.querySelector<HTMLElement>('.storage-error') : null;
     if (shown && addToStorageErrorBox(shown, view)) return;
     deps.overlay.show(
       storageErrorBox(view, { onOk: () => deps.overlay.hide(), onChooseFolder: () => deps.chooseFolderAgain() }, closeRefused ? CLOSE_REFUSED : undefined),
