@@ -7,8 +7,9 @@ import { expect, it } from 'vitest';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
+// the script reads every file of the interface: on a machine busy with other suites that
+// takes longer than a unit test's usual few seconds
 it('finds no import against the layout of the folders', () => {
   const run = spawnSync(process.execPath, [path.join(root, 'scripts', 'deps-graph.mjs'), '--quiet'], { encoding: 'utf8' });
   expect(run.status, run.stdout + run.stderr).toBe(0);
-  // the script parses every source file: seconds alone, several times that on a busy machine
 }, 60_000);

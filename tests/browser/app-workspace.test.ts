@@ -143,13 +143,13 @@ describe('a writer in the browser', () => {
     await context.close();
   });
 
-  it('tells on the library why an empty title makes no book, and files the written sheet when Insert puts a blank one in', async () => {
+  it('tells in the new-book box why an empty title makes no book, and files the written sheet when Insert puts a blank one in', async () => {
     const folder = freshFolder();
     const { context, page } = await openApp(browser, folder);
     await chooseFolder(page);
     await page.keyboard.press('Control+n');
     await page.getByRole('button', { name: 'Create' }).click();
-    expect(await statusText(page)).toBe('|Enter a book title.');
+    expect(await page.locator('.ol-new-book .ol-field-error').textContent()).toBe('Enter a book title.');
     await page.keyboard.press('Escape');
     await createBook(page, 'Drafts');
     await toTypewriter(page);
@@ -238,8 +238,9 @@ describe('bad folders and a second window', () => {
     await page.getByText('What shall we type today?').waitFor();
     await writeWorkspaceFile(page, folder, 'Broken/.clattern/structure.json', '[{"id": ');
     await page.locator('.lib-folder').first().click();
-    await page.getByText('Could not save or read').waitFor();
+    await page.getByText('A damaged file was set aside').waitFor();
     expect(await page.locator('.storage-error__path').textContent()).toBe('Broken/.clattern/structure.json');
+    expect(await page.locator('.storage-error__step').textContent()).toMatch(/^File is corrupt and is not valid JSON: moved to Broken\/Корзина; the book opened without parts and chapters\.$/);
     expect(await page.locator('.storage-error').textContent()).toContain('Корзина');
     await page.getByRole('button', { name: 'OK', exact: true }).click();
     // The damaged outline went to the book's trash before anything took its place.

@@ -93,16 +93,6 @@ describe('the new-book box', () => {
     expect(widths[0]).toBe(widths[1]);
   });
 
-  it('refuses an empty or blank title and stays open', async () => {
-    await open('openNewBook');
-    await page.getByRole('button', { name: 'Create' }).click();
-    await page.keyboard.type('   ');
-    await page.keyboard.press('Enter');
-    expect(await calls()).toEqual([['onEmptyTitle'], ['onEmptyTitle']]);
-    expect(await showing()).toBe(true);
-    expect(await focused()).toContain('ol-field');
-    expect(await page.locator('.ol-box input').getAttribute('aria-invalid')).toBe('true');
-  });
 
   it('closes and hands over the trimmed title on Create or Enter; Cancel closes without effect', async () => {
     await open('openNewBook');
@@ -136,11 +126,29 @@ describe('the rename box', () => {
     expect(await calls()).toEqual([]);
   });
 
-  it('passes an empty title on for the store to refuse', async () => {
-    await open('openRename', 'Salt');
+});
+
+describe('a title box given an empty title', () => {
+  it.each([
+    { box: 'openNewBook', title: undefined, button: 'Create' },
+    { box: 'openRename', title: 'Salt', button: 'Save' },
+  ])('$box refuses it under the field, stays open, and hands nothing over', async ({ box, title, button }) => {
+    await open(box, title);
     await page.keyboard.press('Backspace');
+    await page.getByRole('button', { name: button }).click();
+    await page.keyboard.type('   ');
     await page.keyboard.press('Enter');
-    expect(await calls()).toEqual([['onSave', '']]);
+    expect(await calls()).toEqual([]);
+    expect(await showing()).toBe(true);
+    expect(await focused()).toContain('ol-field');
+    const field = page.locator('.ol-box input');
+    expect(await field.getAttribute('aria-invalid')).toBe('true');
+    const refusal = page.locator(`#${await field.getAttribute('aria-describedby')}`);
+    expect(await refusal.textContent()).toBe('Enter a book title.');
+    expect(await refusal.isVisible()).toBe(true);
+    // typing again takes the refusal away
+    await page.keyboard.type('Sea');
+    expect(await refusal.isVisible()).toBe(false);
   });
 });
 

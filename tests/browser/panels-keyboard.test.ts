@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium } from '../support/browser';
-import { machineText, openTypewriter, typeOnMachine } from './app-support';
+import { clickPanel, machineText, openTypewriter, typeOnMachine } from './app-support';
 
 let browser: Browser;
 const shots = process.env.FOLIOLOOM_SHOTS;
@@ -130,6 +130,35 @@ describe('the typewriter panels from the keyboard', () => {
       expect(file.suggestedFilename()).toBe('Test book-лист-1.txt');
       expect(await page.locator('.tw-export__menu').isHidden()).toBe(true);
       expect(await machineText(page)).toBe('Lamp room');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+/** Each character on the sheet in the machine with its row. */
+const glyphRows = (page: Page) =>
+  page.evaluate(() => Object.fromEntries([...document.querySelectorAll<HTMLElement>('.paper-glyphs .glyph')].map((glyph) => [glyph.textContent, Number(glyph.dataset.row)])));
+
+describe('the typewriter panels with the mouse', () => {
+  it('leave the keys to the machine: Enter and Space after a click on Eject or a spacing notch type on the sheet', async () => {
+    const { context, page } = await openTypewriter(browser);
+    try {
+      await typeOnMachine(page, 'ab');
+      await clickPanel(page, 'eject');
+      await page.waitForFunction(() => document.querySelectorAll('.paper-glyphs .glyph').length === 0);
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Space');
+      await page.keyboard.press('Enter');
+      await typeOnMachine(page, 'c');
+      // two carriage returns on the fresh sheet: no second eject took it away
+      expect(await glyphRows(page)).toEqual({ c: 2 });
+      await page.mouse.move(640, 790);
+      await page.locator('[data-act="spacing"][data-value="2"]').click();
+      await page.keyboard.press('Enter');
+      await typeOnMachine(page, 'd');
+      expect(await glyphRows(page)).toEqual({ c: 2, d: 4 });
+      expect(await page.evaluate(() => document.activeElement === document.body)).toBe(true);
     } finally {
       await context.close();
     }

@@ -112,7 +112,7 @@ describe('Unsorted', () => {
     expect(await views.calls()).toEqual([['onUnsortedOpenSheet', ids[1]]]);
   });
 
-  it('offers Unstack, the formats and Move to cut in the card menu, and a new sheet from "+"', async () => {
+  it('offers Unstack, the formats, Earlier versions and Move to cut in the card menu, and a new sheet from "+"', async () => {
     const ids = await unsorted(['a', 'b', 'c'], { 1: 's', 2: 's' });
     await views.page.locator('.unsorted-item').nth(1).click({ button: 'right' });
     expect(await views.page.$$eval('.card-menu [role="menuitem"]', (all) => all.map((item) => item.textContent))).toEqual([
@@ -122,6 +122,7 @@ describe('Unsorted', () => {
       'EPUB',
       'TXT',
       'MD',
+      'Earlier versions\u2026',
       'Move to cut',
     ]);
     await views.page.click('.card-menu >> text=Move to cut');

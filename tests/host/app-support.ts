@@ -195,6 +195,27 @@ export async function toTypewriter(session: Session): Promise<void> {
   await onTypewriter(session);
 }
 
+type StoredSheet = { sheet: { cells: { row: number; col: number; strikes: { char: string }[] }[] } };
+
+/** A stored sheet's text as the machine shows it, each line trimmed. */
+function storedText(record: StoredSheet): string {
+  const rows = new Map<number, string[]>();
+  for (const cell of record.sheet.cells) {
+    const row = rows.get(cell.row) ?? [];
+    row[cell.col] = cell.strikes.at(-1)?.char ?? ' ';
+    rows.set(cell.row, row);
+  }
+  return [...rows.entries()]
+    .sort((a, b) => a[0] - b[0])
+    .map(([, chars]) => Array.from(chars, (c) => c ?? ' ').join('').trim())
+    .join('\n');
+}
+
+/** One sheet's text in a book folder, read from its record on disk. */
+export function sheetTextOnDisk(workspace: string, book: string, id: string): string {
+  return storedText(JSON.parse(readFileSync(path.join(workspace, book, '.clattern', 'sheets', `${id}.json`), 'utf8')) as StoredSheet);
+}
+
 /** Every sheet's text in a book folder, read from the records on disk. */
 export function sheetTextsOnDisk(workspace: string, book: string): string[] {
   const dir = path.join(workspace, book, '.clattern', 'sheets');
@@ -204,19 +225,16 @@ export function sheetTextsOnDisk(workspace: string, book: string): string[] {
   } catch {
     return [];
   }
-  return names.map((name) => {
-    const record = JSON.parse(readFileSync(path.join(dir, name), 'utf8')) as { sheet: { cells: { row: number; col: number; strikes: { char: string }[] }[] } };
-    const rows = new Map<number, string[]>();
-    for (const cell of record.sheet.cells) {
-      const row = rows.get(cell.row) ?? [];
-      row[cell.col] = cell.strikes.at(-1)?.char ?? ' ';
-      rows.set(cell.row, row);
-    }
-    return [...rows.entries()]
-      .sort((a, b) => a[0] - b[0])
-      .map(([, chars]) => Array.from(chars, (c) => c ?? ' ').join('').trim())
-      .join('\n');
-  });
+  return names.map((name) => sheetTextOnDisk(workspace, book, name.slice(0, -'.json'.length)));
+}
+
+/** A fresh data folder and workspace for each start of the window, below a suite's folder. */
+export function freshFolders(temp: string): () => { dataHome: string; workspace: string } {
+  let runs = 0;
+  return () => {
+    runs++;
+    return { dataHome: path.join(temp, `data-${runs}`), workspace: path.join(temp, `workspace-${runs}`) };
+  };
 }
 
 /** A space of the book from the rail; the book may be drawn again as it opens, so the click is repeated until the view shows. */

@@ -12,6 +12,7 @@ import {
   clickOn,
   clickText,
   createBook,
+  freshFolders,
   isRunning,
   machineText,
   press,
@@ -24,13 +25,8 @@ import {
 } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-writer-'));
-let runs = 0;
+const fresh = freshFolders(temp);
 let app: HostApp | null = null;
-
-function fresh(): { dataHome: string; workspace: string } {
-  runs++;
-  return { dataHome: path.join(temp, `data-${runs}`), workspace: path.join(temp, `workspace-${runs}`) };
-}
 
 async function stopApp(): Promise<void> {
   await app?.stop();
@@ -155,7 +151,8 @@ describe('a writer in the host window', () => {
     app = await startApp({ dataHome, workspace });
     await toTypewriter(app.session);
     const told = await app.session.executeSync<string | null>("return document.querySelector('.storage-error__message')?.textContent ?? null");
-    expect(told).toBe(interrupted ? 'Typing on: unfinished save \u2014 check .clattern/checksums.json and history/ops.jsonl' : null);
+    if (interrupted) expect(told).toMatch(/^The last save of \u201cTyping on\u201d was interrupted\. /);
+    else expect(told).toBeNull();
     if (interrupted) await clickText(app.session, 'button', 'OK');
     expect(await machineText(app.session)).toBe(text);
   });
@@ -210,7 +207,7 @@ describe('bad workspaces in the host window', () => {
     ['deleted outright', 'deleted'],
   ])('keeps the text in the machine and names the folder when the workspace is %s, then saves into the folder chosen again', async (_label, way) => {
     const { dataHome, workspace } = fresh();
-    const answerFile = path.join(temp, `answer-${runs}`);
+    const answerFile = `${workspace}-answer`;
     writeFileSync(answerFile, '');
     app = await startApp({ dataHome, workspace, env: { FOLIOLOOM_CI_DIALOG_ANSWER: answerFile } });
     await createBook(app.session, 'Vanishing');

@@ -66,3 +66,4 @@ export {
   type SoundContext,
   type SoundEngineOptions,
 } from './sound';
+export { installInputOrder, type InputOrder } from './input-order';

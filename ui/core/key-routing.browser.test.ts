@@ -152,6 +152,14 @@ describe('places where the writer types text', () => {
     expect((await keydowns()).some((k) => k.prevented)).toBe(false);
   });
 
+  it('a message box over the screen keeps the Enter and the Tab that work its buttons; letters typed meanwhile still strike', async () => {
+    expect(await dispatchKey('#message-ok', { key: 'Enter' })).toBe(false);
+    expect(await dispatchKey('#message-ok', { key: 'Tab' })).toBe(false);
+    expect(await routed()).toEqual([]);
+    expect(await dispatchKey('#message-ok', { key: 'a' })).toBe(true);
+    expect(await routed()).toEqual([{ handler: 'onPrintable', char: 'a' }]);
+  });
+
   it('a title field receives what is typed', async () => {
     await page.focus('#title');
     await page.keyboard.type('Chapter 1');

@@ -33,6 +33,7 @@ document.body.innerHTML = `
     <button id="print-mode" data-act="print-mode"><span id="print-mode-label">Hard</span></button>
     <div id="knob" class="platen-knob" tabindex="0"><span id="knob-grip">grip</span></div>
     <dialog id="settings"><button id="dialog-close">Close</button><label>Seed <input id="seed"></label></dialog>
+    <section id="message" role="alertdialog" aria-modal="true"><p>Saved work checked.</p><button id="message-ok">OK</button></section>
   </main>`;
 
 let unbindRouting: (() => void) | null = null;

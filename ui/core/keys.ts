@@ -18,6 +18,11 @@ export interface MachineKeyHandlers {
 }
 
 const EXCLUDED_CONTEXT = 'input, textarea, select, dialog, [data-act="print-mode"], [contenteditable="true"]';
+// A box shown over the screen (a message, a dialog of the page's own, a menu) keeps the
+// keys that work its buttons: the Enter that closes it must not also reach the paper. What else is
+// typed while it shows still reaches the machine, so that a message appearing in the
+// middle of a sentence costs none of its letters.
+const MODAL_BOX = '[aria-modal="true"], [role="menu"]';
 const PLATEN_KNOB = '.platen-knob';
 
 function targetElement(event: Event): Element | null {
@@ -71,6 +76,7 @@ function isArrowKey(key: string): key is keyof typeof ARROWS {
 export function bindMachineKeys(handlers: MachineKeyHandlers, target: Window = window): () => void {
   const onKeyDown = (event: KeyboardEvent): void => {
     if (isExcludedKeyContext(event)) return;
+    if ((event.key === 'Enter' || isTabKey(event)) && targetElement(event)?.closest(MODAL_BOX)) return;
     if (isMarginReleaseKey(event)) {
       event.preventDefault();
       handlers.onMarginRelease?.(event);

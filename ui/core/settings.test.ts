@@ -126,6 +126,15 @@ describe('applying to the engine', () => {
     expect({ ...engine.snapshot(), machineSeed: 1947, leftMargin: 10, rightMargin: 75 }).toEqual(before);
   });
 
+  it('sets margins on whole columns: a margin typed between two columns would put every character where no line reads it', () => {
+    const engine = new TypewriterEngine();
+    applyMachineSettings(engine, { ...defaults, leftMargin: 10.5, rightMargin: 74.6 });
+    engine.carriageReturn();
+    engine.strike('a', 0);
+    expect([engine.leftMargin, engine.rightMargin]).toEqual([11, 75]);
+    expect(engine.sheet.entries().map((cell) => cell.col)).toEqual([11]);
+  });
+
   it.each([
     ['hard', 'black', true],
     ['hard', 'red', true],

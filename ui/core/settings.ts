@@ -95,8 +95,10 @@ export function browserLocalStorage(): Storage | null {
 
 export function applyMachineSettings(engine: TypewriterEngine, settings: MachineSettings): void {
   engine.machineSeed = settings.seed;
-  engine.leftMargin = settings.leftMargin;
-  engine.rightMargin = settings.rightMargin;
+  // Columns are whole: a margin typed as 10.5 would strike every line between two
+  // columns, where the sheet's text never reads it.
+  engine.leftMargin = Math.round(settings.leftMargin);
+  engine.rightMargin = Math.round(settings.rightMargin);
   engine.printMode = normalizePrintMode(settings.printMode);
 }
 

@@ -25,5 +25,5 @@ export {
   type StepReport,
   type StepSource,
 } from './knob';
-// the sheet snapshot's painter, for the export that saves it
-export { SheetImage, renderSheetPng } from './sheet-image';
+// the sheet snapshot's painter, for the export that saves it and the earlier versions' preview
+export { SheetImage, paintSheet, renderSheetPng, sheetImageSize } from './sheet-image';

@@ -14,3 +14,4 @@ export * from './desk-edits';
 export * from './desk-from-notes';
 export * from './summary';
 export * from './outline';
+export * from './versions';

@@ -144,6 +144,11 @@ interface CutEntryBase {
   id: string;
   origin: CutOrigin;
   cutAt: number;
+  /**
+   * Where a sheet stood among the sheets removed with it (they share `cutAt`), so that
+   * they come back in their order. Entries of older versions have none.
+   */
+  position?: number;
 }
 
 export interface SheetCutEntry extends CutEntryBase {
@@ -260,14 +265,20 @@ export function newJournalEntry(text: string, now: number = Date.now()): Journal
 }
 
 /** A removed sheet leaves its stack and counts as finished from the moment it was removed. */
-export function newSheetCutEntry(sheet: SheetRecord, origin: CutOrigin, cutAt: number = Date.now()): SheetCutEntry {
+export function newSheetCutEntry(sheet: SheetRecord, origin: CutOrigin, cutAt: number = Date.now(), position = 0): SheetCutEntry {
   return {
     id: newId(),
     kind: 'sheet',
     origin,
     cutAt,
+    position,
     payload: { ...structuredClone(sheet), completedAt: sheet.completedAt ?? cutAt, stackId: null },
   };
+}
+
+/** The order of removed items: newest removal first; the sheets of one removal in the order they stood. */
+export function compareCutEntries(a: Pick<CutEntry, 'cutAt' | 'position'>, b: Pick<CutEntry, 'cutAt' | 'position'>): number {
+  return (Number(b.cutAt) || 0) - (Number(a.cutAt) || 0) || (Number(a.position) || 0) - (Number(b.position) || 0);
 }
 
 export function newStickerCutEntry(item: DeskItem, origin: CutOrigin, cutAt: number = Date.now()): StickerCutEntry {

@@ -8,6 +8,7 @@ import { textOfSheet } from './mirror-format';
 import { CrashAfterWrites } from './test-support/failing-backend';
 import { useTestWorkspace } from './test-support/workspace';
 import type { StorageBackend } from './backend';
+import { isStoreNotice } from './store-notices';
 
 describe('automatic save timing', () => {
   let errors: unknown[];
@@ -179,11 +180,11 @@ describe('the pending marker around a save', () => {
     const id = await bookWithSheet(ws.backend, errors);
     await ws.backend.write('Book/.clattern/pending.json', JSON.stringify({ at: 1, paths: ['Book/.clattern/project.json'] }));
     await ws.backend.write('Book/.clattern/project.json', (await ws.disk('Book/.clattern/project.json')).replace('"Book"', '"Book!"'));
-    const message = 'Book: unfinished save — check .clattern/checksums.json and history/ops.jsonl';
+    const interrupted = (error: unknown) => isStoreNotice(error) && error.kind === 'interrupted-save' && error.folder === 'Book';
     for (let opening = 1; opening <= 2; opening++) {
       const store = await LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: null });
       await store.loadBook(id);
-      expect(errors.filter((error) => error === message)).toHaveLength(opening);
+      expect(errors.filter(interrupted)).toHaveLength(opening);
     }
     const store = await LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: null });
     const open = (await store.loadBook(id))!;
@@ -192,7 +193,7 @@ describe('the pending marker around a save', () => {
     await store.flush();
     store.close();
     await store.loadBook(id);
-    expect(errors.filter((error) => error === message)).toHaveLength(3);
+    expect(errors.filter(interrupted)).toHaveLength(3);
     expect(await ws.backend.exists('Book/.clattern/pending.json')).toBe(false);
   });
 
@@ -254,7 +255,7 @@ describe('the pending marker around a save', () => {
       const errors: unknown[] = [];
       const store = await LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: null });
       const open = (await store.loadBook(id))!;
-      const reported = errors.some((error) => typeof error === 'string' && error.includes('unfinished save'));
+      const reported = errors.some((error) => isStoreNotice(error) && error.kind === 'interrupted-save');
       // a record written without its checksum is exactly what the marker is there to catch
       if (recordFiles.includes(lastWritten)) expect(reported, `crash after ${lastWritten}`).toBe(true);
       expect(textOfSheet(await store.loadSheet('Book', 's1')).trim()).toBe('saved before');

@@ -1,9 +1,10 @@
-import { emptyDesk, type BookRecord, type CutEntry, type Desk, type Journal, type SheetOrder, type StructureNode } from '../model';
+import { compareCutEntries, emptyDesk, type BookRecord, type CutEntry, type Desk, type Journal, type SheetOrder, type StructureNode } from '../model';
 import type { StorageBackend } from './backend';
 import { moveToTrash, trackedWrite } from './housekeeping';
 import { encodeRecord } from './json-encoding';
 import { dataPath, RecordFiles, TRASH_FOLDER } from './layout';
-import { persistError, type PersistError } from './persist-error';
+import type { PersistError } from './persist-error';
+import { setAsideNotice } from './store-notices';
 import { parseRecord, readText, UNREADABLE } from './record-files';
 import { bookRecordShape, cutEntryShape, deskShape, journalShape, sheetOrderShape, structureShape, type Shape } from './record-shapes';
 
@@ -46,11 +47,7 @@ export const RECORD_SHAPES: Readonly<Record<string, Shape<unknown>>> = {
  */
 export async function setAside(files: BookFiles, folder: string, path: string, damage: PersistError, instead: string): Promise<void> {
   await moveToTrash(files.fs, folder, path);
-  files.report(
-    persistError(path, damage.cause, {
-      human: `${damage.message}. The file was moved to ${folder}/${TRASH_FOLDER}; ${instead}.`,
-    }),
-  );
+  files.report(setAsideNotice(folder, [{ path, problem: damage.message, done: `moved to ${folder}/${TRASH_FOLDER}; ${instead}` }]));
 }
 
 /**
@@ -117,5 +114,5 @@ export async function readCutEntries(files: BookFiles, folder: string): Promise<
       await setAside(files, folder, path, damage as PersistError, 'it is no longer listed among the removed items');
     }
   }
-  return entries.sort((a, b) => b.cutAt - a.cutAt);
+  return entries.sort(compareCutEntries);
 }

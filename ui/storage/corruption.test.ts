@@ -10,6 +10,7 @@ import { markPending } from './housekeeping';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { isPersistError } from './persist-error';
+import { isStoreNotice } from './store-notices';
 import { sampleDesk, sampleJournal, sampleOrder, sampleSheets, sampleStructure, SHEET_1, SHEET_2, SHEET_3, typedSheet } from './test-support/sample-book';
 import { useTestWorkspace } from './test-support/workspace';
 
@@ -135,10 +136,13 @@ describe('damaged files of a book', () => {
 
     // every failure and every report is one of ours, and those about the damage name the file
     for (const problem of [...failures, ...reports]) {
-      if (typeof problem === 'string') continue;
-      expect(isPersistError(problem), String(problem)).toBe(true);
+      expect(isPersistError(problem) || isStoreNotice(problem), String(problem)).toBe(true);
     }
-    const named = [...failures, ...reports].some((problem) => (isPersistError(problem) && problem.path === file) || (typeof problem === 'string' && problem.startsWith('Book:')));
+    const named = [...failures, ...reports].some(
+      (problem) =>
+        (isPersistError(problem) && problem.path === file) ||
+        (isStoreNotice(problem) && (problem.steps.some((step) => step.path === file) || (problem.kind === 'interrupted-save' && problem.folder === 'Book'))),
+    );
     const name = file.slice(file.lastIndexOf('/') + 1);
 
     // whatever the book did, the next opening works and keeps every sheet it could read

@@ -10,12 +10,20 @@ import type { OpenBook, StructureNode } from '../model';
 import { LibraryStore } from './library-store';
 import { textOfSheet } from './mirror-format';
 import { isPersistError } from './persist-error';
+import { isStoreNotice } from './store-notices';
 import { SHEET_1, typedSheet } from './test-support/sample-book';
 import { useTestWorkspace } from './test-support/workspace';
 
 const DATA = 'Book/.clattern';
 const UNSORTED = 'Book/Рукопись/00 Не разобранное';
 const OWN_MIRROR = `${UNSORTED}/01 ${SHEET_1.slice(0, 8)}.md`;
+
+/** What the store tells: a failure, a notice of what it found and did, or a plain line. */
+const isToldFailure = (report: unknown): boolean => isPersistError(report) || isStoreNotice(report) || typeof report === 'string';
+
+/** Whether a report names the file: a failure on it, or a notice with a step for it. */
+const namesFile = (report: unknown, file: string): boolean =>
+  (isPersistError(report) && report.path === file) || (isStoreNotice(report) && report.steps.some((step) => step.path === file));
 
 describe('hostile and broken files in a book', () => {
   const ws = useTestWorkspace();
@@ -85,11 +93,8 @@ describe('hostile and broken files in a book', () => {
     await store.saveOpenBook({ bookToSave: () => book });
     await store.saveSheet('Book', typedSheet(SHEET_1, 'Saved again.'));
     store.close();
-    for (const report of reports) {
-      if (typeof report === 'string') continue;
-      expect(isPersistError(report), String(report)).toBe(true);
-    }
-    const named = reports.some((report) => isPersistError(report) && report.path === file);
+    for (const report of reports) expect(isToldFailure(report), String(report)).toBe(true);
+    const named = reports.some((report) => namesFile(report, file));
     // the damaged bytes are kept: where they were, or in the trash
     const kept = [abs(file), ...readdirSync(abs('Book/Корзина')).map((name) => abs(`Book/Корзина/${name}`))].some((at) => {
       try {
@@ -136,7 +141,7 @@ describe('hostile and broken files in a book', () => {
     // nothing outside was touched, and the outside file kept its text
     expect(readdirSync(outside)).toEqual(before);
     for (const name of outsideNames) expect(readFileSync(path.join(outside, name), 'utf8')).toBe('not the book’s');
-    for (const report of reports) expect(isPersistError(report) || typeof report === 'string', String(report)).toBe(true);
+    for (const report of reports) expect(isToldFailure(report), String(report)).toBe(true);
   }, 60_000);
 
   it('leaves a file named with a backslash alone instead of taking it for a file in a folder', async () => {
@@ -179,6 +184,6 @@ describe('hostile and broken files in a book', () => {
     const revisions = readdirSync(abs(`${DATA}/revisions/${SHEET_1}`));
     const older = revisions.map((name) => JSON.parse(readFileSync(abs(`${DATA}/revisions/${SHEET_1}/${name}`), 'utf8')).sheet);
     expect(older.some((record) => textOfSheet(record).includes('Первая строка.'))).toBe(true);
-    expect(reports).toContain('Book: unfinished save — check .clattern/checksums.json and history/ops.jsonl');
+    expect(reports.some((report) => isStoreNotice(report) && report.kind === 'interrupted-save' && namesFile(report, sheetFile)), String(reports)).toBe(true);
   });
 });

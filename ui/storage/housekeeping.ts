@@ -312,19 +312,26 @@ export async function listFilesRecursive(backend: StorageBackend, folder: string
 }
 
 /**
- * The newest sound revision of a sheet: the last good copy of a sheet file that was cut
- * off or damaged. Null when the sheet has none.
+ * Every sound revision of a sheet, newest first: its earlier versions, as the writer may
+ * look back on them. A revision file that cannot be read is passed over; it stays where it is.
  */
-export async function newestRevision(backend: StorageBackend, book: string, sheetId: string): Promise<RevisionRecord | null> {
+export async function readRevisions(backend: StorageBackend, book: string, sheetId: string): Promise<RevisionRecord[]> {
   const folder = dataPath(book, DataFiles.revisions, sheetId);
-  if (!(await backend.exists(folder))) return null;
-  let newest: RevisionRecord | null = null;
+  if (!(await backend.exists(folder))) return [];
+  const revisions: RevisionRecord[] = [];
   for (const entry of await backend.list(folder)) {
     if (entry.is_dir || !entry.name.endsWith('.json')) continue;
     const text = await backend.read(`${folder}/${entry.name}`).catch(() => '');
     const revision = soundRecord(text, revisionShape);
-    if (!revision) continue;
-    if (revision.sheet.id === sheetId && (!newest || revision.savedAt > newest.savedAt)) newest = revision;
+    if (revision && revision.sheet.id === sheetId) revisions.push(revision);
   }
-  return newest;
+  return revisions.sort((a, b) => b.savedAt - a.savedAt);
+}
+
+/**
+ * The newest sound revision of a sheet: the last good copy of a sheet file that was cut
+ * off or damaged. Null when the sheet has none.
+ */
+export async function newestRevision(backend: StorageBackend, book: string, sheetId: string): Promise<RevisionRecord | null> {
+  return (await readRevisions(backend, book, sheetId))[0] ?? null;
 }

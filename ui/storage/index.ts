@@ -55,3 +55,4 @@ export {
   type SearchHit,
   type StoreErrorCallback,
 } from './library-store';
+export { isStoreNotice, StoreNotice, type NoticeStep, type StoreNoticeKind } from './store-notices';

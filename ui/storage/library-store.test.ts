@@ -380,7 +380,7 @@ describe('LibraryStore on a real workspace', () => {
     expect((await again.listForHome()).map((listing) => listing.book.title)).toEqual(['Crashed']);
     const opened = await again.loadBook(book.id);
     expect(opened?.book.title).toBe('Crashed');
-    expect(errors[0]).toBe('Crashed: unfinished save — check .clattern/checksums.json and history/ops.jsonl');
+    expect(errors).toMatchObject([{ kind: 'interrupted-save', folder: 'Crashed', steps: [{ path: 'Crashed/.clattern/project.json' }] }]);
     expect(await ws.disk('Crashed/.clattern/project.json')).toBe(record);
     expect((await ws.names('Crashed/.clattern')).filter((name) => name.endsWith('.tmp'))).toEqual([]);
     const trash = await ws.names('Crashed/Корзина');
@@ -412,7 +412,7 @@ describe('LibraryStore on a real workspace', () => {
     expect((await ws.names('')).filter((name) => name.endsWith('.tmp'))).toEqual([]);
     expect((await ws.names('_Архив')).filter((name) => name.startsWith('library.json-'))).toHaveLength(2);
     await again.loadBook(book.id);
-    expect(errors).toContain('Copies: unfinished save — check .clattern/checksums.json and history/ops.jsonl');
+    expect(errors).toContainEqual(expect.objectContaining({ kind: 'interrupted-save', folder: 'Copies' }));
     expect(await ws.disk('Copies/.clattern/desk.json')).toBe(desk);
     for (const path of strays) expect(await ws.backend.exists(path)).toBe(false);
     expect(await ws.disk('Copies/plan.tmp')).toBe('mine');

@@ -1,4 +1,5 @@
 import {
+  deskSheetIds,
   emptyDesk,
   filedSheetIds,
   newBookRecord,
@@ -23,13 +24,22 @@ import type { StorageBackend } from './backend';
 import {
   emptyOrder,
   readCutEntries,
-  readProject,
   readStructure,
   writeRecord,
 } from './book-files';
 import { SEARCH_LIMIT, searchBook, type SearchHit } from './book-search';
 import { exportForGit } from './git-export';
-import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash } from './housekeeping';
+import { readPlacedProject, type PlacedProject } from './book-place';
+import { bringBackTrashedSheets } from './sheets-from-trash';
+import {
+  interruptedSaveNotice,
+  isStoreNotice,
+  outsideConflictsNotice,
+  setAsideNotice,
+  sheetsReturnedNotice,
+  type NoticeStep,
+} from './store-notices';
+import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, readRevisions, type RevisionRecord } from './housekeeping';
 import { createKeyedQueue } from './keyed-queue';
 import { dataPath, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
@@ -93,7 +103,10 @@ const LIBRARY_QUEUE = '\u0000library';
 /** Sheets read per turn of a book's queue while summaries are built in the background. */
 const SUMMARY_BUILD_CHUNK = 100;
 
-export const UNFINISHED_SAVE = ': unfinished save — check .clattern/checksums.json and history/ops.jsonl';
+/** What became of a record that an interrupted save had left only as a whole copy beside it. */
+function restoredStep(path: string): NoticeStep {
+  return { path, problem: 'cut off by the interrupted save', done: 'restored from the whole copy the save had left beside it' };
+}
 
 /**
  * The one object through which the interface reads and writes the workspace. Every
@@ -239,18 +252,19 @@ export class LibraryStore {
       if (known) return structuredClone(known);
       return await this.serial(folder, async () => {
         await this.maybeMigrateBookNow(folder);
-        let book: BookRecord | null;
+        let placed: PlacedProject | null;
         try {
-          book = await readProject(this.fs, folder);
+          placed = await readPlacedProject(this.fs, entry);
         } catch (damage) {
           // a book record cut off by a crash may have its whole copy beside it; the book
           // must show in the library to be opened at all
-          if ((await settleLeftovers(this.fs, folder)).length === 0) throw damage;
-          this.onError(`${folder}${UNFINISHED_SAVE}`);
-          book = await readProject(this.fs, folder);
+          const restored = await settleLeftovers(this.fs, folder);
+          if (restored.length === 0) throw damage;
+          this.onError(interruptedSaveNotice(folder, restored.map(restoredStep)));
+          placed = await readPlacedProject(this.fs, entry);
         }
-        if (book) this.rememberBook(book);
-        return book;
+        if (placed) this.rememberBook(placed.book);
+        return placed?.book ?? null;
       });
     } catch (failure) {
       this.onError(failure);
@@ -268,34 +282,40 @@ export class LibraryStore {
       await this.maybeMigrateBookNow(folder);
       // copies left by a save that was cut off come first: they may hold the only whole record
       const restored = await settleLeftovers(this.fs, folder);
-      const book = await readProject(this.fs, folder);
-      if (!book) return null;
+      const placed = await readPlacedProject(this.fs, entry);
+      if (!placed) return null;
+      const { book } = placed;
       this.rememberBook(book);
-      const structure = await readStructure(this.files, folder);
-      let order = await readOrder(this.files, folder);
+      // what is set aside while the book opens is told once, with the rest of what opening found
+      const setAside: NoticeStep[] = [];
+      const files: SheetFiles = { ...this.files, report: (problem) => (isStoreNotice(problem) && problem.kind === 'set-aside' ? setAside.push(...problem.steps) : this.onError(problem)) };
+      const structure = await readStructure(files, folder);
+      let order = await readOrder(files, folder);
       const notes = await loadNotes(this.fs, folder);
-      const desk = await loadDesk(this.files, folder, notes);
-      const journal = await loadJournal(this.files, folder);
+      const desk = await loadDesk(files, folder, notes);
+      const journal = await loadJournal(files, folder);
       this.active = folder;
       // a save of this very book that is running now is not an interrupted one
-      if (this.savingFolder !== folder && ((await detectUnfinishedSave(this.fs, folder)) || restored.length > 0)) {
-        this.onError(`${folder}${UNFINISHED_SAVE}`);
-      }
-      let filedMore = false;
+      const interrupted = this.savingFolder !== folder && ((await detectUnfinishedSave(this.fs, folder)) || restored.length > 0);
+      const named = new Set([...filedSheetIds(order), ...desk.items.flatMap(deskSheetIds), ...(book.lastPlace?.sheetId ? [book.lastPlace.sheetId] : [])]);
+      const back = await bringBackTrashedSheets(files, folder, named);
+      let filedMore = back.filedCopies;
       const edits = await importExternalEdits(
         this.fs,
         folder,
-        (sheetId) => loadSheet(this.files, folder, sheetId),
-        (sheet) => saveSheet(this.files, folder, sheet),
+        (sheetId) => loadSheet(files, folder, sheetId),
+        (sheet) => saveSheet(files, folder, sheet),
         async (edited, overflow) => {
           filedMore = true;
-          await fileAfter(this.files, folder, edited, overflow);
+          await fileAfter(files, folder, edited, overflow);
         },
       );
-      if (edits.conflicts.length > 0) {
-        this.onError(`Obsidian conflict: ${edits.conflicts.length} file(s) in .clattern/conflicts/`);
-      }
-      if (filedMore) order = await readOrder(this.files, folder);
+      if (filedMore) order = await readOrder(files, folder);
+      if (placed.disagreement) this.onError(placed.disagreement);
+      if (interrupted) this.onError(interruptedSaveNotice(folder, [...restored.map(restoredStep), ...setAside]));
+      else if (setAside.length > 0) this.onError(setAsideNotice(folder, setAside));
+      if (back.steps.length > 0) this.onError(sheetsReturnedNotice(folder, back.steps));
+      if (edits.conflicts.length > 0) this.onError(outsideConflictsNotice(folder, edits.conflicts.length));
       return { entry, book, structure, order, desk, journal };
     });
   }
@@ -359,6 +379,9 @@ export class LibraryStore {
   }
 
   saveBook(book: BookRecord, mirror = true): Promise<void> {
+    // a book is saved where the library places it, whatever folder its record names
+    const entry = this.entryOf(book.id);
+    if (entry) book.folderName = entry.folderName;
     return this.serial(book.folderName, () => this.saveBookNow(book, mirror));
   }
 
@@ -369,7 +392,6 @@ export class LibraryStore {
     this.rememberBook(book);
     const entry = this.entryOf(book.id);
     if (entry) {
-      entry.folderName = book.folderName;
       entry.lastOpened = Date.now();
       this.libraryIndex.lastBookId = book.id;
       await this.saveIndex();
@@ -416,6 +438,11 @@ export class LibraryStore {
 
   loadSheet(folder: string, id: string): Promise<SheetRecord | null> {
     return loadSheet(this.files, folder, id);
+  }
+
+  /** The earlier versions of a sheet that the book keeps, newest first; those that cannot be read are passed over. */
+  loadRevisions(folder: string, sheetId: string): Promise<RevisionRecord[]> {
+    return this.serial(folder, () => readRevisions(this.fs, folder, sheetId));
   }
 
   /** When a sheet was made and which stack holds it, as this run knows it, or read from its record. */
@@ -552,7 +579,7 @@ export class LibraryStore {
       const folder = entry.folderName;
       try {
         const found = await this.serial(folder, async () => {
-          const filed = await this.filedSheetsNow(folder);
+          const filed = await this.filedSheetsNow(entry);
           if (!filed) return [];
           const { book, ids } = filed;
           const searchable = { book, structure: await readStructure(this.files, folder), desk: await loadDesk(this.files, folder), sheets: () => storedSheets(this.files, folder, ids, true) };
@@ -584,7 +611,7 @@ export class LibraryStore {
       if (!goOn()) return;
       try {
         if (await this.fs.exists(summaryPath(folder))) continue;
-        const ids = (await this.serial(folder, () => this.filedSheetsNow(folder)))?.ids ?? [];
+        const ids = (await this.serial(folder, () => this.filedSheetsNow(entry)))?.ids ?? [];
         for (let from = 0; from < ids.length; from += SUMMARY_BUILD_CHUNK) {
           if (!goOn()) return;
           // one short turn of the book's queue at a time, so that a save or an opening waits little
@@ -607,10 +634,11 @@ export class LibraryStore {
   }
 
   /** A book's record and the ids of its filed sheets, in order, for reading them all; null when it has no record. In the book's turn. */
-  private async filedSheetsNow(folder: string): Promise<{ book: BookRecord; ids: string[] } | null> {
+  private async filedSheetsNow(entry: BookEntry): Promise<{ book: BookRecord; ids: string[] } | null> {
+    const folder = entry.folderName;
     await this.maybeMigrateBookNow(folder);
-    const book = await readProject(this.fs, folder);
-    return book && { book, ids: filedSheetIds(await readOrder(this.files, folder)) };
+    const book = (await readPlacedProject(this.fs, entry))?.book;
+    return book ? { book, ids: filedSheetIds(await readOrder(this.files, folder)) } : null;
   }
 
   /** The parts and chapters of a book, for its card in the library: no sheet is read. */

@@ -94,7 +94,7 @@ describe('the Markdown mirror on disk', () => {
     const conflictPath = `Book/.clattern/conflicts/${ids[0]}.md`;
     for (let opening = 0; opening < 2; opening++) {
       const { errors } = await reopen(open);
-      expect(errors).toEqual(['Obsidian conflict: 1 file(s) in .clattern/conflicts/']);
+      expect(errors).toMatchObject([{ kind: 'outside-conflicts', folder: 'Book' }]);
       expect(await ws.disk(conflictPath)).toBe(
         '<!-- conflict: ours vs external -->\n\n## In the app\n\napp text\n\n---\n\n## In the file\n\nfile text\n',
       );
@@ -235,7 +235,7 @@ describe('the Markdown mirror on disk', () => {
       const { open } = await bookWithSheets(['first words and the rest']);
       await ws.backend.write(file, damage(await ws.disk(file)));
       const { store, errors } = await reopen(open);
-      expect(errors).toEqual(['Obsidian conflict: 1 file(s) in .clattern/conflicts/']);
+      expect(errors).toMatchObject([{ kind: 'outside-conflicts', folder: 'Book', message: expect.stringMatching(/^1 Markdown file of “Book” was changed outside/) }]);
       expect(textOfSheet(await store.loadSheet('Book', ids[0]!)).trim()).toBe('first words and the rest');
       expect(await ws.disk(`Book/.clattern/conflicts/${ids[0]}.md`)).toContain('first words and the rest');
     });

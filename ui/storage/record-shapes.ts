@@ -274,10 +274,15 @@ const strikeShape: Shape<Strike> = (value, where) => {
   return strike as unknown as Strike;
 };
 
+// A cell's place is any number the machine can reach: one-and-a-half spacing and half
+// turns of the platen put lines between the whole rows (7.5, 0.75), and a margin set
+// between two columns once put characters there too. Only the size of the grid is whole.
+const cellPlace: Shape<number> = (v, w) => numberAt(v, w, -Limits.cellIndex, Limits.cellIndex);
+
 const gridEntryShape: Shape<GridEntry> = (value, where) => {
   const entry = objectAt(value, where);
-  required(entry, 'row', where, (v, w) => integerAt(v, w, -Limits.cellIndex, Limits.cellIndex));
-  required(entry, 'col', where, (v, w) => integerAt(v, w, -Limits.cellIndex, Limits.cellIndex));
+  required(entry, 'row', where, cellPlace);
+  required(entry, 'col', where, cellPlace);
   required(entry, 'strikes', where, (v, w) => listAt(v, w, strikeShape, Limits.strikesPerCell));
   return entry as unknown as GridEntry;
 };
@@ -310,6 +315,7 @@ export const cutEntryShape: Shape<CutEntry> = (value, where) => {
   required(entry, 'kind', where, nameText);
   required(entry, 'cutAt', where, anyNumber);
   optional(entry, 'origin', where, nameText);
+  optional(entry, 'position', where, anyNumber);
   required(entry, 'payload', where, (v, w) => {
     if (entry.kind === 'sheet') return sheetRecordShape(v, w);
     if (entry.kind === 'sticker') return deskItemShape(v, w);

@@ -129,7 +129,7 @@ describe('book actions on a real workspace', () => {
       });
       const outcome = await glueSheets(ctx, ['a'], ['b']);
       expect(outcome.skippedSheetIds).toEqual(['a']);
-      expect(errors).toContainEqual(expect.objectContaining({ name: 'PersistError', path: broken }));
+      expect(errors).toContainEqual(expect.objectContaining({ kind: 'set-aside', steps: [expect.objectContaining({ path: broken })] }));
       // The damaged text is still on disk: where it was, or set aside in the book's trash.
       const kept = (await ws.backend.exists(broken)) ? [await ws.disk(broken)] : await Promise.all((await ws.names('Glue/Корзина')).map((name) => ws.disk(`Glue/Корзина/${name}`)));
       expect(kept).toContain(damaged);
@@ -282,7 +282,7 @@ describe('book actions on a real workspace', () => {
 
     it('gives the stacks of filed and desk-only sheets, leaving out missing and damaged records', async () => {
       expect(await lookupOfReopened()).toEqual({ filed: 's', loose: null, 'desk-only': 't' });
-      expect(errors).toEqual([expect.objectContaining({ name: 'PersistError', path: `${folder()}/.clattern/sheets/damaged.json` })]);
+      expect(errors).toEqual([expect.objectContaining({ kind: 'set-aside', steps: [expect.objectContaining({ path: `${folder()}/.clattern/sheets/damaged.json` })] })]);
     });
 
     it('reads only the desk-only sheets once the book summary is current', async () => {

@@ -12,6 +12,8 @@ import {
 } from '../../model';
 import { LibraryStore, paginateText, textOfSheet } from '../../storage';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
+import { cutGroups } from '../../books/cut';
+import { cutSheets } from './cut';
 import { restoreCuts } from './cut-restore';
 import { addJournalEntry, deleteJournalEntry, updateJournalEntry } from './journal-edits';
 import { addUnsortedSheet } from './unsorted-add';
@@ -57,6 +59,46 @@ describe('book view effects on a real workspace', () => {
     expect(stackIds.size).toBe(1);
     expect([...stackIds][0]).toMatch(/^[0-9a-f-]{36}$/);
     expect(stored.map((sheet) => textOfSheet(sheet!).trim())).toEqual(['one', 'two', 'three']);
+  });
+
+  it('brings a stack cut from Unsorted back in the order of its pages', async () => {
+    const { store, book, folder } = await openBook();
+    const pages = ['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight'].map((text) => ({ ...typed(text), stackId: 'stack' }));
+    for (const page of pages) await store.saveSheet(folder, page);
+    book.order.unsorted = pages.map((page) => page.id);
+    await store.saveOrder(folder, book.order);
+    const lookup = new Map(pages.map((page) => [page.id, 'stack']));
+    await cutSheets({ store, book, lookup }, book.order.unsorted, 'Unsorted', 2000);
+    expect(book.order.unsorted).toEqual([]);
+    // the Cut view's card, read back from disk as the next opening of the book finds it
+    const [group] = cutGroups(await store.loadCut(folder));
+    expect(group!.kind).toBe('sheets');
+    const entryIds = group!.kind === 'sheets' ? group!.entryIds : [];
+    await restoreCuts({ store, book, cutList: await store.loadCut(folder) }, entryIds);
+    expect(book.order.unsorted).toEqual(pages.map((page) => page.id));
+    const texts = await Promise.all(book.order.unsorted.map(async (id) => textOfSheet(await store.loadSheet(folder, id)).trim()));
+    expect(texts).toEqual(['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight']);
+  });
+
+  it.each([
+    { name: 'a blank removed copy of a sheet typed on and filed since brings nothing back over it', removed: '', since: 'typed since', filed: true, unsorted: ['typed since'] },
+    { name: 'a removed text differing from the sheet typed on since comes back beside it', removed: 'first version', since: 'second version', filed: false, unsorted: ['second version', 'first version'] },
+    { name: 'a removed sheet whose record did not change comes back as it is', removed: 'same', since: 'same', filed: false, unsorted: ['same'] },
+  ])('never writes an older text over a newer one: $name', async ({ removed, since, filed, unsorted }) => {
+    const { store, book, folder } = await openBook();
+    const sheet = typed(removed);
+    await store.saveSheet(folder, sheet);
+    book.order.unsorted = [sheet.id];
+    await cutSheets({ store, book, lookup: new Map() }, [sheet.id], 'Unsorted', 3000);
+    // typed on after the removal, as a sheet the machine took up again was
+    await store.saveSheet(folder, { ...typed(since), id: sheet.id });
+    if (filed) book.order.unsorted = [sheet.id];
+    const cutList = await store.loadCut(folder);
+    const outcome = await restoreCuts({ store, book, cutList }, cutList.map((entry) => entry.id));
+    expect(outcome!.cutList).toEqual([]);
+    expect(book.order.unsorted[0]).toBe(sheet.id);
+    const texts = await Promise.all(book.order.unsorted.map(async (id) => textOfSheet(await store.loadSheet(folder, id)).trim()));
+    expect(texts).toEqual(unsorted);
   });
 
   it('restores a single sheet without a stack, and a sheet already filed only once', async () => {

@@ -6,12 +6,13 @@ import {
   type CutEntry,
   type DeskItem,
   type OpenBook,
+  type SheetOrder,
   type SheetRecord,
 } from '../../model';
-import type { LibraryStore } from '../../storage';
+import { textOfSheet, type LibraryStore } from '../../storage';
 
 export interface CutRestoreContext {
-  store: Pick<LibraryStore, 'saveSheet' | 'saveDesk' | 'saveOrder' | 'removeCut' | 'loadCut'>;
+  store: Pick<LibraryStore, 'loadSheet' | 'saveSheet' | 'saveDesk' | 'saveOrder' | 'removeCut' | 'loadCut'>;
   /** The open book; its desk and order are changed in place, as the controller holds them. */
   book: OpenBook;
   /** The open book's removed items as last loaded. */
@@ -30,11 +31,27 @@ export interface CutRestoreOutcome {
 }
 
 /**
+ * The sheets a removed sheet brings back. Its record in the book is the newer one when
+ * it is there: it was written after the removal, which copied it. So the removed copy
+ * never goes over it; it comes back as a sheet of its own when its text is not the
+ * record's (and is not blank). A record filed in the book meanwhile stays where it is.
+ */
+async function sheetsToRestore(store: CutRestoreContext['store'], folder: string, order: SheetOrder, removed: SheetRecord): Promise<SheetRecord[]> {
+  const current = await store.loadSheet(folder, removed.id);
+  if (!current) return [removed];
+  const back = isSheetOrdered(order, current.id) ? [] : [current];
+  const text = textOfSheet(removed);
+  if (text.trim() === '' || text === textOfSheet(current)) return back;
+  return [...back, { ...removed, id: newId(), variantOf: removed.id }];
+}
+
+/**
  * Restores removed items. A card goes back on the desk (unless it is there already), a
  * note of an older book comes back as a card on the desk, and sheets return to the end
- * of Unsorted, as one stack when there are several. A removed item's record is taken
- * out of the removed items only once what it restores is saved, so a failure halfway
- * leaves it where it was rather than losing it.
+ * of Unsorted in their order, as one stack when there are several; a sheet filed in the
+ * book meanwhile stays where it is (see `sheetsToRestore`). A removed item's record is
+ * taken out of the removed items only once what it restores is saved, so a failure
+ * halfway leaves it where it was rather than losing it.
  */
 export async function restoreCuts(context: CutRestoreContext, entryIds: readonly string[]): Promise<CutRestoreOutcome | null> {
   if (entryIds.length === 0) return null;
@@ -74,10 +91,12 @@ export async function restoreCuts(context: CutRestoreContext, entryIds: readonly
 
   const restoredSheetIds: string[] = [];
   let orderChanged = false;
-  const restoredStackId = sheetEntries.length >= 2 ? newId() : null;
+  const restored: SheetRecord[] = [];
+  for (const { sheet } of sheetEntries) restored.push(...(await sheetsToRestore(store, folder, book.order, sheet)));
+  const restoredStackId = restored.length >= 2 ? newId() : null;
   if (sheetEntries.length > 0) {
     const stackId = restoredStackId;
-    for (const { sheet } of sheetEntries) {
+    for (const sheet of restored) {
       await store.saveSheet(folder, { ...sheet, stackId });
       restoredSheetIds.push(sheet.id);
     }

@@ -47,13 +47,13 @@ export async function cutSheets(ctx: BookActionContext, sheetIds: readonly strin
   outcome.changed = true;
 
   let order: SheetOrder = book.order;
-  for (const id of ids) {
+  for (const [position, id] of ids.entries()) {
     const sheet = await loadSheetOrSkip(ctx, id);
     if (!sheet) {
       outcome.skippedSheetIds.push(id);
       continue;
     }
-    const entry = newSheetCutEntry(sheet, origin, now);
+    const entry = newSheetCutEntry(sheet, origin, now, position);
     // The entry is on disk before the sheet leaves the order: a failure in between leaves it in both places, never in neither.
     await store.saveCut(folder, entry);
     outcome.cutEntries.push(entry);

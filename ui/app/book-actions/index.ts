@@ -8,3 +8,4 @@ export { restoreCuts, type CutRestoreContext, type CutRestoreOutcome } from './c
 export { addUnsortedSheet, type UnsortedAddContext } from './unsorted-add';
 export { addJournalEntry, deleteJournalEntry, updateJournalEntry, type JournalEditContext } from './journal-edits';
 export { changeAuthor, changePromise, changePublication, changeWorkingTitle, type TitlePageEditContext } from './title-page-edits';
+export { restoreVersion } from './versions';

@@ -32,6 +32,7 @@ import {
   type BookActionContext,
 } from '../book-actions';
 import { openTextFile } from '../../storage';
+import type { OverlayLayer } from '../../books/overlay';
 import type { SessionFlows } from '../session';
 import type { TypewriterScreen } from '../typewriter';
 import type { Navigation } from './navigation';
@@ -39,11 +40,13 @@ import type { OpenBooks } from './open-book';
 import type { SaveHandlers } from './save-handlers';
 import type { StackLookups } from './stack-lookups';
 import type { ControllerState } from './state';
+import { openEarlierVersions } from './earlier-versions';
 import type { Workspace } from './workspace';
 
 export interface BookCallbackDeps {
   state: ControllerState;
-  machine: Pick<TypewriterScreen, 'engine'>;
+  overlay: OverlayLayer;
+  machine: Pick<TypewriterScreen, 'engine' | 'settings' | 'view'>;
   workspace: Workspace;
   navigation: Navigation;
   books: OpenBooks;
@@ -144,6 +147,7 @@ export function createBookCallbacks(deps: BookCallbackDeps): BookViewCallbacks {
         await render();
       }),
     onExportSheets: (sheetIds, format) => deps.saving.onExportSheets(sheetIds, format),
+    onEarlierVersions: (sheetIds) => openEarlierVersions({ state, overlay: deps.overlay, machine, status: deps.status, navigation: deps.navigation, reportFailure }, sheetIds),
     onExportNote: (itemId, format) => deps.saving.onExportNote(itemId, format),
     onBoundSave: (format, manuscript) => deps.saving.onBoundSave(format, manuscript),
     onDeskPersist: (desk) => {

@@ -2,7 +2,7 @@
 // depend on each other (the machine, the workspace and its store, which screen shows, the
 // typewriter session, the open book, the callback sets), connects the few that report
 // to a part made after them, and starts on the workspace or the first-run setup.
-import { browserLocalStorage } from '../../core';
+import { browserLocalStorage, installInputOrder } from '../../core';
 import { createOverlayLayer } from '../../books/overlay';
 import { writeWorkspaceSettings } from '../../storage';
 import { boundSaveMenu, installSaveShortcut } from '../../export';
@@ -30,6 +30,8 @@ declare global {
 }
 
 export async function startApplication(doc: Document = document): Promise<void> {
+  // Before any other key listener: keys a click overtook go where they were typed.
+  const inputOrder = installInputOrder(window);
   // The host may ask before the program has finished starting: until a store is open
   // there is nothing to save, and the answer is yes at once. A handler the page already
   // has (a test harness standing in for the document's save) is left in place.
@@ -79,6 +81,7 @@ export async function startApplication(doc: Document = document): Promise<void> 
     ensureStackLookup: lookups.ensure,
     status,
     showStorageError: workspace.errors.report,
+    settleInput: () => inputOrder.settle(),
   });
   const books = createOpenBooks({ state, workspace, navigation, session, lookups, machine, status });
   const openDeskSettings = createDeskSettings({ state, overlay, workspace, navigation, books, session });
@@ -93,7 +96,7 @@ export async function startApplication(doc: Document = document): Promise<void> 
     openDeskSettings,
     openAbout: () => openAboutOverlay(overlay, () => void openWebsite()),
   });
-  const book = createBookCallbacks({ state, machine, workspace, navigation, books, session, lookups, saving, status, openDeskSettings });
+  const book = createBookCallbacks({ state, overlay, machine, workspace, navigation, books, session, lookups, saving, status, openDeskSettings });
 
   // Parts that report to parts made after them are connected now, before any event can come.
   navigation.connect({ library, book });

@@ -9,7 +9,6 @@ import type { StackLookups } from './stack-lookups';
 import type { BookSpace, ControllerState } from './state';
 import type { Workspace } from './workspace';
 
-export const ENTER_TITLE = 'Enter a book title.';
 
 /** The title a book made for an imported file takes: its name without the extension. */
 export function importedBookTitle(fileName: string): string {
@@ -83,7 +82,6 @@ export function createLibraryCallbacks(deps: LibraryCallbackDeps): LibraryHomeCa
             const book = await store.createBook(title);
             await books.openBook(book.id, 'book', 'material');
           }),
-        onEmptyTitle: () => deps.status(ENTER_TITLE),
       }),
     onContinue: () =>
       void withStore(async () => {

@@ -1,14 +1,56 @@
-// The one storage error overlay: what went wrong, on which file, and the way out.
+// The one box in which storage troubles and notices reach the writer: what happened, in
+// the writer's terms, which files were concerned and what was done with them, the raw
+// error at most as a detail line, and the way out. Each case has its own words: a full
+// drive, a read-only folder, a folder gone, a save cut off after which every record was
+// whole, damaged files set aside, and the failures no one foresaw.
 import { overlayActions, overlayBox, overlayButton, type OverlayLayer } from '../../books/overlay';
-import { hostErrorCode, isHostFailure, isPersistError, persistErrorDetail } from '../../storage';
+import { isHostFailure, isPersistError, isStoreNotice, persistErrorDetail, type NoticeStep, type StoreNotice } from '../../storage';
+import { failureKind } from './failure-kind';
 
 export const STORAGE_ERROR_HEADING = 'Could not save or read';
 export const STORAGE_ERROR_NOTE = 'Text in memory is kept. Fix folder access and try again.';
+export const WORKSPACE_GONE_MESSAGE = 'The workspace folder is not there any more: it was moved or deleted, or its drive is not connected.';
+
+/** The words of the kinds of failure the writer can do something about; the raw error follows as a detail. */
+export const FAILURE_TEXTS = {
+  diskFull: {
+    heading: 'The drive is full',
+    message: 'There is no room left on the drive that holds your books, so the last changes are not on it yet. Free some space there: saving resumes by itself once there is room.',
+    note: 'Everything you typed is kept in memory meanwhile.',
+  },
+  readOnly: {
+    heading: 'The folder cannot be written to',
+    message: 'The drive or folder that holds your books is read-only, so the last changes could not be saved. Make it writable, or choose another folder for your books.',
+    note: 'Everything you typed is kept in memory meanwhile.',
+  },
+  noPermission: {
+    heading: 'No permission to save here',
+    message: 'folioloom is not allowed to write in the folder that holds your books, so the last changes could not be saved. Allow it, or choose another folder for your books.',
+    note: 'Everything you typed is kept in memory meanwhile.',
+  },
+} as const;
+
+export const NOTICE_HEADINGS: Readonly<Record<StoreNotice['kind'], string>> = {
+  'interrupted-save': 'An interrupted save was repaired',
+  'set-aside': 'A damaged file was set aside',
+  'sheets-returned': 'Sheets are back in the book',
+  'outside-conflicts': 'Edited in two places',
+  'record-disagrees': 'A record named another folder',
+};
+
+/** An interrupted save after which nothing had to be repaired. */
+export const NOTHING_LOST_HEADING = 'Nothing was lost';
 
 export interface StorageErrorView {
+  /** `notice`: something found and dealt with; `failure`: something that did not happen. */
+  tone: 'failure' | 'notice';
+  heading: string;
   message: string;
   path: string;
+  /** Files concerned, each with what was done. */
+  steps: readonly NoticeStep[];
   detail: string;
+  note: string;
   offerFolder: boolean;
 }
 
@@ -17,32 +59,34 @@ function plainText(error: unknown): string {
   return String(error);
 }
 
-export const WORKSPACE_GONE_MESSAGE = 'The workspace folder is not there any more: it was moved or deleted, or its drive is not connected.';
-
-// The host's code for a workspace root that is gone, and the names a browser gives a folder
-// handle whose folder was removed: found on the error or on what it was caused by.
-const GONE_NAMES = new Set(['NotFoundError', 'NoModificationAllowedError']);
-
-function isWorkspaceGone(error: unknown, depth = 0): boolean {
-  if (hostErrorCode(error) === 'workspace-missing') return true;
-  if (depth > 3 || !(error instanceof Error || (typeof DOMException !== 'undefined' && error instanceof DOMException))) return false;
-  const failure = error as Error;
-  return GONE_NAMES.has(failure.name) || isWorkspaceGone((failure as { cause?: unknown }).cause, depth + 1);
+function rawDetail(error: unknown): string {
+  return isPersistError(error) ? persistErrorDetail(error) || error.message : plainText(error);
 }
 
-/** What the overlay shows for a failure; `workspace` names the folder when the failure is the folder itself gone. */
+function noticeView(notice: StoreNotice): StorageErrorView {
+  const clean = notice.kind === 'interrupted-save' && notice.steps.length === 0;
+  const heading = clean ? NOTHING_LOST_HEADING : notice.kind === 'set-aside' && notice.steps.length > 1 ? 'Damaged files were set aside' : NOTICE_HEADINGS[notice.kind];
+  return { tone: 'notice', heading, message: notice.message, path: '', steps: notice.steps, detail: '', note: '', offerFolder: false };
+}
+
+/** What the box shows for a failure or a notice; `workspace` names the folder when the failure is the folder itself gone. */
 export function storageErrorView(error: unknown, workspace = ''): StorageErrorView {
-  if (isWorkspaceGone(error)) {
-    const detail = isPersistError(error) ? persistErrorDetail(error) : plainText(error);
-    return { message: WORKSPACE_GONE_MESSAGE, path: workspace, detail, offerFolder: true };
+  if (isStoreNotice(error)) return noticeView(error);
+  // the store and the host name the file their failure is about
+  const path = isPersistError(error) ? (error.path ?? '') : isHostFailure(error) ? error.path : '';
+  const base = { tone: 'failure' as const, steps: [], path };
+  const kind = failureKind(error);
+  if (kind === 'folder-gone') {
+    return { ...base, heading: STORAGE_ERROR_HEADING, message: WORKSPACE_GONE_MESSAGE, path: workspace, detail: rawDetail(error), note: STORAGE_ERROR_NOTE, offerFolder: true };
   }
+  if (kind === 'disk-full') return { ...base, ...FAILURE_TEXTS.diskFull, detail: rawDetail(error), offerFolder: false };
+  if (kind === 'read-only') return { ...base, ...FAILURE_TEXTS.readOnly, detail: rawDetail(error), offerFolder: true };
+  if (kind === 'no-permission') return { ...base, ...FAILURE_TEXTS.noPermission, detail: rawDetail(error), offerFolder: true };
   if (isPersistError(error)) {
-    return { message: error.message, path: error.path ?? '', detail: persistErrorDetail(error), offerFolder: error.needsFolder === true };
+    return { ...base, heading: STORAGE_ERROR_HEADING, message: error.message, detail: persistErrorDetail(error), note: STORAGE_ERROR_NOTE, offerFolder: error.needsFolder === true };
   }
   const message = plainText(error);
-  // the host names the file its failure is about
-  const path = isHostFailure(error) ? error.path : '';
-  return { message, path, detail: '', offerFolder: /notreadableerror|notallowederror/i.test(message) };
+  return { ...base, heading: STORAGE_ERROR_HEADING, message, detail: '', note: STORAGE_ERROR_NOTE, offerFolder: /notreadableerror|notallowederror/i.test(message) };
 }
 
 /** The status line's text for the error: the message and, after a blank, the path. */
@@ -50,38 +94,68 @@ export function storageErrorStatus(view: StorageErrorView): string {
   return view.path ? `${view.message} ${view.path}` : view.message;
 }
 
-/** The overlay's box; `note` replaces the usual last line where the writer must know more (a close refused). */
-export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolder(): void; onOk(): void }, note = STORAGE_ERROR_NOTE): HTMLElement {
+function line(tag: 'p' | 'code' | 'li', className: string, text: string): HTMLElement {
+  const node = document.createElement(tag);
+  node.className = className;
+  node.textContent = text;
+  return node;
+}
+
+/** One message of the box: its heading, its words, the files and what was done, the detail. */
+function messageSection(view: StorageErrorView, note: string): HTMLElement {
+  const section = document.createElement('section');
+  section.className = `storage-error__section storage-error__section--${view.tone}`;
   const heading = document.createElement('h2');
   heading.className = 'ol-heading';
-  heading.textContent = STORAGE_ERROR_HEADING;
-  const box = overlayBox('storage-error', heading);
-  box.setAttribute('role', 'alertdialog');
-  const message = document.createElement('p');
-  message.className = 'storage-error__message';
-  message.textContent = view.message;
-  box.append(heading, message);
-  if (view.path) {
-    const path = document.createElement('code');
-    path.className = 'storage-error__path';
-    path.textContent = view.path;
-    box.append(path);
+  heading.textContent = view.heading;
+  section.append(heading, line('p', 'storage-error__message', view.message));
+  if (view.path) section.append(line('code', 'storage-error__path', view.path));
+  if (view.steps.length > 0) {
+    const list = document.createElement('ul');
+    list.className = 'storage-error__steps';
+    for (const step of view.steps) {
+      const item = document.createElement('li');
+      item.append(line('code', 'storage-error__path', step.path));
+      const said = step.problem ? `${step.problem}: ${step.done}.` : `${step.done}.`;
+      item.append(line('p', 'storage-error__step', said.charAt(0).toUpperCase() + said.slice(1)));
+      list.append(item);
+    }
+    section.append(list);
   }
-  if (view.detail) {
-    const detail = document.createElement('p');
-    detail.className = 'storage-error__detail muted';
-    detail.textContent = view.detail;
-    box.append(detail);
-  }
-  const noteLine = document.createElement('p');
-  noteLine.className = 'storage-error__note muted';
-  noteLine.textContent = note;
-  box.append(noteLine);
+  if (view.detail) section.append(line('p', 'storage-error__detail muted', view.detail));
+  if (note) section.append(line('p', 'storage-error__note muted', note));
+  return section;
+}
+
+/** The overlay's box; `note` replaces the usual last line where the writer must know more (a close refused). */
+export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolder(): void; onOk(): void }, note: string = view.note): HTMLElement {
+  const section = messageSection(view, note);
+  const box = overlayBox('storage-error', section.querySelector('h2')!);
+  box.setAttribute('role', view.tone === 'failure' ? 'alertdialog' : 'dialog');
+  box.append(section);
   const buttons: HTMLButtonElement[] = [];
   if (view.offerFolder) buttons.push(overlayButton('Choose folder again\u2026', 'plain', actions.onChooseFolder));
-  buttons.push(overlayButton('OK', 'primary', actions.onOk));
+  const ok = overlayButton('OK', 'primary', actions.onOk);
+  // Enter reads the message and closes the box; another folder is chosen on purpose
+  ok.autofocus = true;
+  buttons.push(ok);
   box.append(overlayActions(...buttons));
   return box;
+}
+
+/**
+ * Adds a message to a box already shown, above its buttons, so that what came in while the
+ * writer reads is not lost behind it; a message the box already says is not said twice.
+ * Returns false when the box cannot take it (it offers no folder and this message needs one).
+ */
+export function addToStorageErrorBox(box: HTMLElement, view: StorageErrorView): boolean {
+  if (view.offerFolder && !box.querySelector('.ol-actions .ol-btn:not(.ol-btn--primary)')) return false;
+  const said = [...box.querySelectorAll('.storage-error__section')].some(
+    (section) => section.querySelector('.storage-error__message')?.textContent === view.message && view.steps.length === 0,
+  );
+  if (said) return true;
+  box.querySelector('.ol-actions')!.before(messageSection(view, view.note));
+  return true;
 }
 
 export const CLOSE_REFUSED = 'Not closed: the last changes could not be saved. Close again to quit without them.';
@@ -118,6 +192,10 @@ export function createStorageErrors(deps: StorageErrorsDeps): StorageErrors {
     if (error !== null && typeof error === 'object') reported.add(error);
     const view = storageErrorView(error, deps.workspaceRoot());
     deps.status(storageErrorStatus(view));
+    // a message that comes while another is read joins it instead of taking its place; a
+    // refused close is the exception: its box says, last, what closing again will do
+    const shown = deps.overlay.showing && !closeRefused ? deps.overlay.element.querySelector<HTMLElement>('.storage-error') : null;
+    if (shown && addToStorageErrorBox(shown, view)) return;
     deps.overlay.show(
       storageErrorBox(view, { onOk: () => deps.overlay.hide(), onChooseFolder: () => deps.chooseFolderAgain() }, closeRefused ? CLOSE_REFUSED : undefined),
     );

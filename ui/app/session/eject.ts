@@ -2,7 +2,7 @@
 // its stack, or a fresh one, goes in. One eject at a time; Eject pressed meanwhile counts
 // once, for the sheet the running eject fed.
 import { sheetText, type EngineEvent } from '../../core';
-import { newId, newSheetRecord, removeSheetFromOrder, type SheetRecord } from '../../model';
+import { newId, newSheetRecord, type SheetRecord } from '../../model';
 import type { FilingQueue } from './filing-queue';
 import { applyFiled, hasText, sessionBook, type SessionContext } from './session-context';
 import { ejectedSceneId, fileEjectedSheet, type TypewriterSession } from './session-record';
@@ -58,6 +58,7 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
     await store.saveSheet(folder, record);
     state.stackLookup.set(record.id, record.stackId ?? null);
     const filed = fileEjectedSheet(open.order, open.desk, session, record.id);
+    session.lastFiledId = record.id;
     await applyFiled(state, { ...filed, orderChanged: true });
   };
 
@@ -82,6 +83,7 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
 
   const ejectAndFile = async (options: { fresh?: boolean }): Promise<void> => {
     if (ejecting) return;
+    ctx.settleInput?.();
     const ejected = engine.ejectPaper();
     if (!ejected) return;
     const found = sessionBook(state);
@@ -122,8 +124,6 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
         const next = await store.loadSheet(folder, nextId);
         if (!next) break;
         session.upcomingStackSheetIds = session.upcomingStackSheetIds.slice(1);
-        open.order = removeSheetFromOrder(open.order, nextId);
-        await store.saveOrder(folder, open.order, false);
         await store.saveSheet(folder, { ...next, completedAt: null, ejectedAt: null });
         session.liveSheetId = nextId;
         open.book.lastPlace.sheetId = nextId;

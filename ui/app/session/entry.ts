@@ -1,12 +1,12 @@
 // Entering the typewriter: a stored sheet, or the book's last place, goes into the machine,
 // the session records where it came from, and the typewriter screen shows it.
 import { applyMachineSettings, type MachineSnapshot } from '../../core';
-import { newSheetRecord, panelBookName, removeSheetFromOrder, type PlaceMode, type SheetRecord } from '../../model';
+import { newSheetRecord, panelBookName, type PlaceMode, type SheetRecord } from '../../model';
 import { countEntry, HINT_ENTRIES } from '../typewriter';
 import type { Leaving } from './leaving';
 import type { LiveSheet } from './live-sheet';
 import type { SessionContext } from './session-context';
-import { entryMessage, sessionCrumbs, stackPlaceOf, type EntryOptions, type TypewriterSession } from './session-record';
+import { carriageOnEntry, entryMessage, isRemovedSheet, sessionCrumbs, sessionHome, stackPlaceOf, type EntryOptions } from './session-record';
 
 export type EnterTypewriter = (sceneId: string | null, mode: PlaceMode, sheetId: string | null, options?: EntryOptions) => Promise<void>;
 
@@ -26,19 +26,14 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
     let scene = sceneId;
     let placeMode = mode;
     let stack = { stackId: null as string | null, before: [] as string[], after: [] as string[] };
-    let chapterPlace: TypewriterSession['chapterPlace'] = null;
     if (sheetId) {
       sheet = await store.loadSheet(folder, sheetId);
       if (!sheet) return;
-      const chapterList = options.fromChapter && sceneId ? (open.order.byScene[sceneId] ?? []) : [];
-      const at = chapterList.indexOf(sheet.id);
-      if (sceneId && at >= 0) chapterPlace = { chapterId: sceneId, beforeId: chapterList[at + 1] ?? null };
       if (sheet.stackId) {
         await ctx.ensureStackLookup();
         stack = stackPlaceOf(open.order, open.desk, options.deskItemId ?? null, sheet.id, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
       }
-      open.order = removeSheetFromOrder(open.order, sheet.id);
-      await store.saveOrder(folder, open.order, false);
+      // the sheet stays where it is filed while it is in the machine: it leaves its place only when the writer moves it
       sheet.completedAt = null;
       sheet.ejectedAt = null;
       scene = sceneId ?? sheet.sceneId;
@@ -46,7 +41,9 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
     } else {
       place.sceneId = sceneId;
       place.mode = mode;
-      sheet = place.sheetId ? await store.loadSheet(folder, place.sheetId) : null;
+      // a sheet moved to Cut since is not taken up again: a sheet is in one place at a time
+      const lastId = place.sheetId && !isRemovedSheet(state.cutList, place.sheetId) ? place.sheetId : null;
+      sheet = lastId ? await store.loadSheet(folder, lastId) : null;
       if (!sheet || (sheet.completedAt && mode === 'scene')) {
         sheet = newSheetRecord({ cols: engine.sheet.cols, rows: engine.sheet.rows });
         sheet.sceneId = sceneId;
@@ -54,8 +51,7 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
       }
     }
     sheet.sceneId = scene;
-    const row = sheet.machine ? sheet.machine.row : place.row;
-    const col = sheet.machine ? sheet.machine.col : place.col;
+    const { row, col } = carriageOnEntry(sheet, place, { leftMargin: Math.round(machine.settings.leftMargin), lineSpacing: sheet.machine?.lineSpacing ?? engine.lineSpacing });
     open.book.lastPlace = { sceneId: scene, sheetId: sheet.id, row, col, mode: placeMode };
     state.session = {
       bookId: open.book.id,
@@ -68,7 +64,8 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
       sessionStackId: stack.stackId,
       sessionStackSheetIds: stack.before,
       upcomingStackSheetIds: stack.after,
-      chapterPlace,
+      home: sessionHome(open.order, open.structure, options, sheet.id, scene),
+      lastFiledId: null,
     };
     const base: MachineSnapshot = sheet.machine ?? engine.snapshot();
     engine.restore({ ...base, sheet: sheet.sheet, hasPaper: true, row, col });
@@ -82,7 +79,7 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
     machine.dispatchEngineEvents([]);
     machine.setTexts(panelBookName(open.book), sessionCrumbs(open.structure, scene));
     machine.refreshPanel();
-    ctx.status(entryMessage(options));
+    ctx.status(entryMessage(state.session.home));
     ctx.typewriterReady();
     // A sheet taken from a list is filed nowhere while it is in the machine: it is saved
     // at once, so that its record says so too.

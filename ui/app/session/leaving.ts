@@ -2,12 +2,11 @@
 // came from, and the book screen shows that place; and ending a session before another
 // begins, which files a sheet left in the machine back where it was taken from.
 import { sheetText } from '../../core';
-import { moveSheetsToChapter, isSheetOrdered } from '../../model';
 import type { Ejecting } from './eject';
 import type { FilingQueue } from './filing-queue';
 import type { LiveSheet } from './live-sheet';
 import { applyFiled, hasText, sessionBook, type SessionContext } from './session-context';
-import { fileBackLiveSheet, isOnDesk } from './session-record';
+import { fileBackLiveSheet, isRemovedSheet, placeInOrder } from './session-record';
 
 export interface Leaving {
   /** "Set manuscript aside": saves, files and shows the book where the session came from. */
@@ -24,7 +23,8 @@ export function createLeaving(ctx: SessionContext, queue: FilingQueue, eject: Ej
     if (!found || eject.ejecting) return;
     await queue.fileAll();
     // the engine still holds the session's sheet: nothing else goes into the machine meanwhile
-    const filed = fileBackLiveSheet(found.open.order, found.open.desk, found.session, hasText(sheetText(machine.engine.sheet)));
+    const removed = isRemovedSheet(state.cutList, found.session.liveSheetId);
+    const filed = fileBackLiveSheet(found.open.order, found.open.desk, found.session, !removed && hasText(sheetText(machine.engine.sheet)));
     if (filed.orderChanged || filed.deskChanged) {
       await applyFiled(state, filed);
       found.store.markDirty();
@@ -32,30 +32,32 @@ export function createLeaving(ctx: SessionContext, queue: FilingQueue, eject: Ej
   };
 
   const leaveTypewriter = async (): Promise<void> => {
+    ctx.settleInput?.();
     const found = sessionBook(state);
     if (!found) return;
     const { open, store, session, folder } = found;
     try {
       await live.saveLiveSheet(false);
-      if (session.fromDesk) {
+      const home = session.home;
+      if (home.kind === 'desk') {
         await store.saveDesk(folder, open.desk, false);
         state.space = 'material';
-      } else if (session.fromChapter) {
-        const back = session.chapterPlace;
-        if (back && !isSheetOrdered(open.order, session.liveSheetId) && !isOnDesk(open.desk, session.liveSheetId)) {
-          open.order = moveSheetsToChapter(open.order, [session.liveSheetId], back.chapterId, back.beforeId);
+      } else if (home.kind === 'chapter') {
+        // a written page set aside shows in its chapter; a blank one stays the machine's own
+        const filed = fileBackLiveSheet(open.order, open.desk, session, hasText(sheetText(machine.engine.sheet)));
+        if (filed.orderChanged) {
+          open.order = filed.order;
           await store.saveOrder(folder, open.order, false);
         }
         state.space = 'structure';
-        if (session.sceneId) {
-          const partId = open.structure.find((node) => node.id === session.sceneId)?.parentId ?? null;
-          state.focus = { partId, chapterId: session.sceneId };
-          state.expanded.add(session.sceneId);
-          if (partId) state.expanded.add(partId);
-        }
+        const partId = open.structure.find((node) => node.id === home.chapterId)?.parentId ?? null;
+        state.focus = { partId, chapterId: home.chapterId };
+        state.expanded.add(home.chapterId);
+        if (partId) state.expanded.add(partId);
       } else {
-        if (!isSheetOrdered(open.order, session.liveSheetId)) {
-          open.order = { ...open.order, unsorted: [...open.order.unsorted, session.liveSheetId] };
+        const filed = placeInOrder(open.order, session, session.liveSheetId);
+        if (filed.orderChanged) {
+          open.order = filed.order;
           await store.saveOrder(folder, open.order, false);
         }
         state.space = 'manuscript';

@@ -21,6 +21,7 @@ export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: 
   const { engine } = machine;
 
   const recordOf = async (): Promise<{ record: SheetRecord; found: SessionBook } | null> => {
+    ctx.settleInput?.();
     // an eject that runs now files its sheet first; the sheet in the machine is the next one
     await eject.settled();
     const found = sessionBook(state);

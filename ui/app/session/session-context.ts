@@ -1,5 +1,5 @@
 // What the session's modules are given, and the one way they find the session's book.
-import type { OpenBook } from '../../model';
+import type { CutEntry, OpenBook } from '../../model';
 import type { BookSpace, ManuscriptLeaf, StructureFocus } from '../../books/shared';
 import type { LibraryStore } from '../../storage';
 import type { TypewriterScreen } from '../typewriter';
@@ -12,6 +12,8 @@ export interface SessionState {
   readonly openBook: OpenBook | null;
   session: TypewriterSession | null;
   readonly stackLookup: Map<string, string | null>;
+  /** The open book's removed items: a sheet among them is not taken up or filed again. */
+  readonly cutList: readonly CutEntry[];
   space: BookSpace;
   leaf: ManuscriptLeaf;
   focus: StructureFocus;
@@ -31,6 +33,8 @@ export interface SessionContext {
   ensureStackLookup(): Promise<void>;
   status(text: string): void;
   showStorageError(error: unknown): void;
+  /** Applies keys the page has taken but not yet applied, so that the sheet holds all that was typed. */
+  settleInput?(): void;
 }
 
 export interface SessionBook {

@@ -8,9 +8,12 @@ import {
   sheetsAfter,
   sheetsBefore,
   stackRunInLists,
+  type CutEntry,
   type Desk,
   type DeskItem,
+  type LastPlace,
   type PlaceMode,
+  type SheetRecord,
   type SheetOrder,
   type StackLookup,
   type StructureNode,
@@ -29,12 +32,18 @@ export interface TypewriterSession {
   sessionStackSheetIds: string[];
   /** Sheets of the stack after the one in the machine, still to be fed. */
   upcomingStackSheetIds: string[];
-  /**
-   * Where the sheet stood in its chapter when it was taken from there: setting it aside
-   * puts it back in that place, so it does not vanish from the chapter it was opened from.
-   */
-  chapterPlace?: { chapterId: string; beforeId: string | null } | null;
+  /** Where the session's sheets belong: the desk paper, the chapter, or Unsorted. */
+  home: SessionHome;
+  /** The session's sheet filed last: the next one goes right after it, so that the session's stack stays together. */
+  lastFiledId: string | null;
 }
+
+/**
+ * Where a session's sheets are filed. A sheet taken from a list stays in it while it is
+ * in the machine, and its list is the session's home; a fresh sheet belongs to the
+ * chapter the writer types for (the crumbs name it), or else to Unsorted.
+ */
+export type SessionHome = { kind: 'desk' } | { kind: 'chapter'; chapterId: string } | { kind: 'unsorted' };
 
 export interface EntryOptions {
   deskItemId?: string | null;
@@ -48,10 +57,53 @@ export const ENTRY_MESSAGES = {
   other: 'Eject \u2014 the sheet goes to Unsorted. Set aside \u2014 the same.',
 } as const;
 
-export function entryMessage(options: EntryOptions): string {
-  if (options.fromDesk) return ENTRY_MESSAGES.desk;
-  if (options.fromChapter) return ENTRY_MESSAGES.chapter;
+export function entryMessage(home: SessionHome): string {
+  if (home.kind === 'desk') return ENTRY_MESSAGES.desk;
+  if (home.kind === 'chapter') return ENTRY_MESSAGES.chapter;
   return ENTRY_MESSAGES.other;
+}
+
+/** The list of the order that holds the sheet: a chapter's id, 'unsorted', or null when it is filed nowhere. */
+function listHolding(order: SheetOrder, sheetId: string): string | null {
+  if (order.unsorted.includes(sheetId)) return 'unsorted';
+  return Object.entries(order.byScene).find(([, ids]) => ids.includes(sheetId))?.[0] ?? null;
+}
+
+/** The home of a session entered on the sheet, typing for the scene (see `SessionHome`). */
+export function sessionHome(order: SheetOrder, structure: readonly StructureNode[], options: EntryOptions, sheetId: string, sceneId: string | null): SessionHome {
+  if (options.fromDesk) return { kind: 'desk' };
+  const held = listHolding(order, sheetId);
+  if (held === 'unsorted') return { kind: 'unsorted' };
+  if (held !== null) return { kind: 'chapter', chapterId: held };
+  if (sceneId && structure.some((node) => node.id === sceneId && node.kind === 'scene')) return { kind: 'chapter', chapterId: sceneId };
+  return { kind: 'unsorted' };
+}
+
+/** Whether the sheet lies in Cut: it is in one place at a time, and is not taken up elsewhere while it is there. */
+export function isRemovedSheet(cutList: readonly CutEntry[], sheetId: string): boolean {
+  return cutList.some((entry) => entry.kind === 'sheet' && entry.payload?.id === sheetId);
+}
+
+/**
+ * Where the carriage stands when a sheet goes in: where it was on that sheet when the
+ * machine kept it, or where the book was left when this is the book's last sheet (or the
+ * book has none yet). Any other sheet goes in as a freshly fed one, at the top and the
+ * left margin; one with text on it, on the line under its last typed line, so that no
+ * key lands on what is typed.
+ */
+export function carriageOnEntry(
+  sheet: SheetRecord,
+  place: Pick<LastPlace, 'sheetId' | 'row' | 'col'>,
+  machine: { leftMargin: number; lineSpacing: number },
+): { row: number; col: number } {
+  if (sheet.machine) return { row: sheet.machine.row, col: sheet.machine.col };
+  if (place.sheetId === null || place.sheetId === sheet.id) return { row: place.row, col: place.col };
+  let lastRow = -1;
+  for (const cell of sheet.sheet.cells) {
+    if (cell.strikes.some((strike) => strike.color !== 'correction' && strike.char.trim() !== '')) lastRow = Math.max(lastRow, cell.row);
+  }
+  const row = lastRow < 0 ? 0 : Math.min(sheet.sheet.rows, lastRow + machine.lineSpacing);
+  return { row, col: machine.leftMargin };
 }
 
 /** "· " and the chapter's label, or "· Probe" for a loose sheet. */
@@ -94,9 +146,9 @@ export function stackPlaceOf(
   return { stackId: sheetStackId, before: sheetsBefore(run, sheetId), after: sheetsAfter(run, sheetId) };
 }
 
-/** The scene an ejected sheet is typed for: only sessions from the desk or a chapter keep one. */
+/** The scene an ejected sheet is typed for: the session's, as its crumbs showed. */
 export function ejectedSceneId(session: TypewriterSession): string | null {
-  return session.fromDesk || session.fromChapter ? session.sceneId : null;
+  return session.sceneId;
 }
 
 /**
@@ -133,20 +185,37 @@ function copyOrder(order: SheetOrder): SheetOrder {
 }
 
 /**
+ * Files a sheet of the session into the order, unless it is filed already (a sheet
+ * stays where the writer put it): right after the session's sheet filed last, or at the
+ * end of the session's chapter or of Unsorted.
+ */
+export function placeInOrder(order: SheetOrder, session: TypewriterSession, sheetId: string): Filed {
+  if (isSheetOrdered(order, sheetId)) return { order, desk: { items: [], links: [] }, orderChanged: false, deskChanged: false };
+  const next = copyOrder(order);
+  const after = session.lastFiledId ? listHolding(next, session.lastFiledId) : null;
+  if (after !== null) {
+    const list = after === 'unsorted' ? next.unsorted : next.byScene[after]!;
+    list.splice(list.indexOf(session.lastFiledId!) + 1, 0, sheetId);
+  } else if (session.home.kind === 'chapter') {
+    next.byScene[session.home.chapterId] = appendUnlessThere(next.byScene[session.home.chapterId], sheetId);
+  } else {
+    next.unsorted = appendUnlessThere(next.unsorted, sheetId);
+  }
+  return { order: next, desk: { items: [], links: [] }, orderChanged: true, deskChanged: false };
+}
+
+/**
  * Files a sheet just ejected (already appended to the session's stack list): onto the
- * desk paper it came from, at the end of its chapter, or at the end of Unsorted.
+ * desk paper it came from, or into the order (`placeInOrder`).
  */
 export function fileEjectedSheet(order: SheetOrder, desk: Desk, session: TypewriterSession, sheetId: string): Filed {
-  const paper = session.mode === 'probe' && session.fromDesk ? paperItem(desk, session.deskItemId) : null;
-  if (session.mode === 'probe' && session.fromDesk) {
+  if (session.home.kind === 'desk') {
+    const paper = paperItem(desk, session.deskItemId);
     if (!paper) return { order, desk, orderChanged: false, deskChanged: false };
     const items = desk.items.map((item) => (item.id === paper.id ? withPaperSheets(item, paperSheets(session, sheetId)) : item));
     return { order, desk: { ...desk, items }, orderChanged: false, deskChanged: true };
   }
-  const next = copyOrder(order);
-  if (session.fromChapter && session.sceneId) next.byScene[session.sceneId] = appendUnlessThere(next.byScene[session.sceneId], sheetId);
-  else next.unsorted = appendUnlessThere(next.unsorted, sheetId);
-  return { order: next, desk, orderChanged: true, deskChanged: false };
+  return { ...placeInOrder(order, session, sheetId), desk };
 }
 
 /** Whether a desk paper lists the sheet. */
@@ -157,22 +226,19 @@ export function isOnDesk(desk: Desk, sheetId: string): boolean {
 /**
  * When a session ends (another sheet goes in, the book is closed) the sheet left in the
  * machine with text on it goes back where it came from, unless it is filed already: a
- * chapter's sheet to the chapter, a desk sheet onto its paper, any other to Unsorted.
+ * desk sheet onto its paper, any other into the order as an ejected one would go.
  * A blank sheet is not filed; its record stays and the book's last place still names it.
  */
 export function fileBackLiveSheet(order: SheetOrder, desk: Desk, session: TypewriterSession, hasText: boolean): Filed {
   const id = session.liveSheetId;
   const unchanged = { order, desk, orderChanged: false, deskChanged: false };
   if (!hasText || isSheetOrdered(order, id) || isOnDesk(desk, id)) return unchanged;
-  if (session.fromDesk) {
+  if (session.home.kind === 'desk') {
     const paper = paperItem(desk, session.deskItemId);
     if (paper) {
       const items = desk.items.map((item) => (item.id === paper.id ? withPaperSheets(item, [...deskSheetIds(item), id]) : item));
       return { order, desk: { ...desk, items }, orderChanged: false, deskChanged: true };
     }
   }
-  const next = copyOrder(order);
-  if (session.fromChapter && session.sceneId) next.byScene[session.sceneId] = [...(next.byScene[session.sceneId] ?? []), id];
-  else next.unsorted.push(id);
-  return { order: next, desk, orderChanged: true, deskChanged: false };
+  return { ...placeInOrder(order, session, id), desk };
 }

@@ -2,10 +2,10 @@
 // and the real engine; the screen is reduced to what the flows call on it.
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_MACHINE_SETTINGS, sheetText, TypewriterEngine, PageGrid, type EngineEvent } from '../../core';
-import { newSheetRecord, type SheetRecord } from '../../model';
+import { newPaper, newSheetRecord, type OpenBook, type SheetRecord } from '../../model';
 import { LibraryStore } from '../../storage';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
-import { buildStackLookup } from '../book-actions';
+import { buildStackLookup, cutSheets, restoreCuts } from '../book-actions';
 import { initialState, type ControllerState } from '../controller';
 import type { TypewriterScreen } from '../typewriter';
 import { createSessionFlows, type SessionFlows } from './typewriter-session';
@@ -89,6 +89,27 @@ async function storedSheet(r: Rig, text: string, stackId: string | null): Promis
 
 const textOf = (record: SheetRecord | null) => (record ? sheetText(PageGrid.fromJSON(record.sheet)).trim() : null);
 
+/** A chapter of the book, saved. */
+async function chapterOf(r: Rig): Promise<string> {
+  const open = r.state.openBook!;
+  open.structure = [{ id: 'c0000000-0000-4000-8000-0000000000c1', kind: 'scene', title: 'Well', intent: '', change: '', parentId: null, order: 0 }];
+  await r.store.saveStructure(r.folder, open.structure);
+  return open.structure[0]!.id;
+}
+
+/** Changes where the open book files its sheets, and saves it. */
+async function fileIn(r: Rig, change: (open: OpenBook) => void): Promise<void> {
+  change(r.state.openBook!);
+  await r.store.saveOrder(r.folder, r.state.openBook!.order);
+  await r.store.saveDesk(r.folder, r.state.openBook!.desk);
+}
+
+/** "To the typewriter": the book's last place. */
+async function resume(r: Rig): Promise<void> {
+  const place = r.state.openBook!.book.lastPlace;
+  await r.flows.enterTypewriter(place.sceneId, place.mode, null);
+}
+
 describe('typewriter session', () => {
   it('files the sheets of a fresh session as one stack from the second eject on, the blank sheet in the machine included', async () => {
     const r = await rig();
@@ -134,11 +155,12 @@ describe('typewriter session', () => {
     await r.store.saveOrder(r.folder, r.state.openBook!.order);
     await r.flows.enterTypewriter(null, 'scene', b.id);
     expect(r.state.session).toMatchObject({ sessionStackId: 's', sessionStackSheetIds: [a.id], upcomingStackSheetIds: [c.id] });
-    expect(r.state.openBook!.order.unsorted).toEqual([a.id, c.id]);
+    // the stack keeps its place and its order while its sheets go through the machine
+    expect(r.state.openBook!.order.unsorted).toEqual([a.id, b.id, c.id]);
     await r.flows.ejectAndFeed();
     expect(r.state.session!.liveSheetId).toBe(c.id);
     expect([r.engine.row, r.engine.col, sheetText(r.engine.sheet).trim()]).toEqual([0, 10, 'ccc']);
-    expect(r.state.openBook!.order.unsorted).toEqual([a.id, b.id]);
+    expect(r.state.openBook!.order.unsorted).toEqual([a.id, b.id, c.id]);
     await r.flows.ejectAndFeed();
     const fresh = r.state.session!.liveSheetId;
     expect([a.id, b.id, c.id]).not.toContain(fresh);
@@ -158,17 +180,16 @@ describe('typewriter session', () => {
     expect([r.state.space, r.state.leaf, r.state.screen]).toEqual(['manuscript', 'unsorted', 'book']);
   });
 
-  it('puts a chapter sheet back in its place in the chapter when it is set aside, and keeps it there when another sheet is opened', async () => {
+  it('keeps a chapter sheet in its place in the chapter while it is in the machine, when it is set aside, and when another sheet is opened', async () => {
     const r = await rig();
     const chapter = 'chapter-1';
     const stored = await storedSheet(r, 'in chapter', null);
     r.state.openBook!.order.byScene[chapter] = ['before', stored.id, 'after'];
+    await r.store.saveOrder(r.folder, r.state.openBook!.order);
     await r.flows.enterTypewriter(chapter, 'scene', stored.id, { fromChapter: true });
-    // filed nowhere while it is in the machine ...
-    expect(r.state.openBook!.order.byScene[chapter]).toEqual(['before', 'after']);
+    expect(r.state.openBook!.order.byScene[chapter]).toEqual(['before', stored.id, 'after']);
     r.type(' more');
     await r.flows.leaveTypewriter();
-    // ... and back where it stood once it is set aside, so the chapter's strip shows it
     expect(r.state.openBook!.order.byScene[chapter]).toEqual(['before', stored.id, 'after']);
     expect(JSON.parse(await ws.disk(`${r.folder}/.clattern/order.json`)).byScene[chapter]).toEqual(['before', stored.id, 'after']);
     const other = await storedSheet(r, 'loose', null);
@@ -206,5 +227,91 @@ describe('typewriter session', () => {
     await r.flows.saveLiveSheet();
     expect(textOf(await r.sheet(first))).toBe('hold on');
     expect(r.state.openBook!.order.unsorted).toEqual([first]);
+  });
+
+  describe('a sheet stays where the writer put it', () => {
+    it('files a chapter sheet resumed with "To the typewriter" in its chapter where it stood, and the next sheet right after it', async () => {
+      const r = await rig();
+      const chapter = await chapterOf(r);
+      const page = await storedSheet(r, 'chapter page', null);
+      await fileIn(r, (open) => (open.order.byScene[chapter] = [page.id, 'later']));
+      await r.flows.enterTypewriter(chapter, 'scene', page.id, { fromChapter: true });
+      r.type(' more');
+      await r.flows.leaveTypewriter();
+      await resume(r);
+      expect(r.state.session!.liveSheetId).toBe(page.id);
+      r.type(' again');
+      await r.flows.ejectAndFeed();
+      const next = r.state.session!.liveSheetId;
+      r.type('next page');
+      await r.flows.ejectAndFeed();
+      expect(r.state.openBook!.order).toEqual({ byScene: { [chapter]: [page.id, next, 'later'] }, unsorted: [] });
+      expect(JSON.parse(await ws.disk(`${r.folder}/.clattern/order.json`)).byScene[chapter]).toEqual([page.id, next, 'later']);
+    });
+
+    it('keeps a sheet that lies on the desk and in a chapter in its chapter when it is opened from the desk', async () => {
+      const r = await rig();
+      const chapter = await chapterOf(r);
+      const page = await storedSheet(r, 'both', null);
+      const paper = newPaper(40, 40, page.id);
+      await fileIn(r, (open) => {
+        open.order.byScene[chapter] = [page.id];
+        open.desk.items = [paper];
+      });
+      await r.flows.enterTypewriter(null, 'probe', page.id, { deskItemId: paper.id, fromDesk: true });
+      r.type(' typed');
+      await r.flows.ejectAndFeed();
+      await r.flows.leaveTypewriter();
+      expect(r.state.openBook!.order.byScene[chapter]).toEqual([page.id]);
+      expect(r.state.openBook!.desk.items[0]!.sheetId).toBe(page.id);
+    });
+
+    it('keeps a chapter\'s only sheet in its chapter through a round trip from the continue card', async () => {
+      const r = await rig();
+      const chapter = await chapterOf(r);
+      await r.flows.enterTypewriter(chapter, 'scene', null);
+      const page = r.state.session!.liveSheetId;
+      r.type('the only page');
+      await r.flows.leaveTypewriter();
+      expect(r.state.openBook!.order.byScene[chapter]).toEqual([page]);
+      await resume(r);
+      await r.flows.leaveTypewriter();
+      expect(r.state.openBook!.order).toEqual({ byScene: { [chapter]: [page] }, unsorted: [] });
+      expect(r.state.space).toBe('structure');
+    });
+  });
+
+  it('puts a blank sheet added to a chapter in at the top and the left margin, not where the last sheet stopped', async () => {
+    const r = await rig();
+    const chapter = await chapterOf(r);
+    await r.flows.enterTypewriter(chapter, 'scene', null);
+    r.type('x'.repeat(44));
+    await r.flows.leaveTypewriter();
+    expect(r.state.openBook!.book.lastPlace).toMatchObject({ col: 54 });
+    const blank = { ...newSheetRecord({ cols: 82, rows: 40 }), sceneId: chapter };
+    await r.store.saveSheet(r.folder, blank);
+    await fileIn(r, (open) => open.order.byScene[chapter]!.push(blank.id));
+    await r.flows.enterTypewriter(chapter, 'scene', blank.id, { fromChapter: true });
+    expect([r.engine.row, r.engine.col]).toEqual([0, 10]);
+  });
+
+  it('never takes a sheet moved to Cut back into the machine, and a restore of it leaves what was typed since', async () => {
+    const r = await rig();
+    await r.flows.enterTypewriter(null, 'scene', null);
+    const blank = r.state.session!.liveSheetId;
+    await r.flows.leaveTypewriter();
+    expect(r.state.openBook!.order.unsorted).toEqual([blank]);
+    const cut = await cutSheets({ store: r.store, book: r.state.openBook!, lookup: r.state.stackLookup }, [blank], 'Unsorted');
+    r.state.cutList = cut.cutList!;
+    await resume(r);
+    const typed = r.state.session!.liveSheetId;
+    expect(typed).not.toBe(blank);
+    r.type('A sentence.');
+    await r.flows.ejectAndFeed();
+    await restoreCuts({ store: r.store, book: r.state.openBook!, cutList: r.state.cutList }, r.state.cutList.map((entry) => entry.id));
+    expect(textOf(await r.sheet(typed))).toBe('A sentence.');
+    const filed = r.state.openBook!.order.unsorted;
+    expect(filed).toContain(typed);
+    expect(new Set(filed).size).toBe(filed.length);
   });
 });

@@ -4,10 +4,11 @@ import { el, replaceViewCleanup } from '../elements';
 import type { SheetTextLoader } from '../sheet-text';
 import { emptyBoundPage, fillBoundPage } from './bound-page';
 import { fillPages, type PageFilling, type PageSlot } from './bound-filling';
-import type { ExportFormat, ManuscriptPaper } from '../cards';
+import { cardMenuItem, EARLIER_VERSIONS, onCardMenuRequest, openCardMenu, type ExportFormat, type ManuscriptPaper } from '../cards';
 
 export interface BoundViewCallbacks {
   onBoundSave(format: ExportFormat, manuscript?: ManuscriptPaper): unknown;
+  onEarlierVersions(sheetIds: string[]): void;
 }
 
 /**
@@ -64,8 +65,15 @@ function contents(open: OpenBook, scroller: HTMLElement): HTMLElement {
   return panel;
 }
 
+/** A page's menu, from a secondary click or from the keyboard on the focused page: its earlier versions. */
+function pageMenu(page: HTMLElement, onEarlierVersions: () => void): void {
+  page.tabIndex = 0;
+  page.setAttribute('aria-haspopup', 'menu');
+  onCardMenuRequest(page, (place) => openCardMenu(place, 'Page', (menu) => menu.append(cardMenuItem(EARLIER_VERSIONS, onEarlierVersions))));
+}
+
 /** Headings and empty pages of the whole outline, in reading order. */
-function layOutBody(body: HTMLElement, open: OpenBook, chapters: readonly OutlineChapter[]): PageSlot[] {
+function layOutBody(body: HTMLElement, open: OpenBook, chapters: readonly OutlineChapter[], callbacks: BoundViewCallbacks): PageSlot[] {
   const metrics = readPageMetrics();
   const slots: PageSlot[] = [];
   let lastPart: string | null = null;
@@ -77,6 +85,7 @@ function layOutBody(body: HTMLElement, open: OpenBook, chapters: readonly Outlin
     body.append(heading);
     for (const sheetId of open.order.byScene[chapter.id] ?? []) {
       const page = emptyBoundPage(sheetId, metrics);
+      pageMenu(page, () => callbacks.onEarlierVersions([sheetId]));
       body.append(page);
       slots.push({ sheetId, element: page });
     }
@@ -107,7 +116,7 @@ export function renderBoundView(host: HTMLElement, open: OpenBook, load: SheetTe
   let filling: PageFilling | null = null;
   if (chapters.length > 0) {
     body.replaceChildren();
-    const slots = layOutBody(body, open, chapters);
+    const slots = layOutBody(body, open, chapters, callbacks);
     filling = fillPages(slots, {
       load,
       viewport: scroller,

@@ -6,6 +6,9 @@ import { replaceViewCleanup } from '../elements';
 import { CONTEXT_SAVE_LABEL, EXPORT_FORMATS, type ExportFormat } from './export-formats';
 
 const MENU_CLASS = 'card-menu';
+// What a choice tells its menu, so that the menu closes as it closes on Escape: giving the
+// keyboard back to the card that opened it from the keyboard.
+const CHOSEN = 'card-menu-chosen';
 
 export interface CardMenuPlace {
   x: number;
@@ -107,11 +110,15 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
     act();
   });
   menu.addEventListener('contextmenu', (event) => event.preventDefault());
+  menu.addEventListener(CHOSEN, () => close(true));
   if (returnFocus) moveFocus(menu, 'first');
   return menu;
 }
 
-/** A choice of a card menu: it closes the menu, then acts. */
+/**
+ * A choice of a card menu: it closes the menu, gives the keyboard back to the card when
+ * the keyboard opened it (a box the choice opens returns there when it closes), then acts.
+ */
 export function cardMenuItem(text: string, act: () => void, className = ''): HTMLButtonElement {
   const item = document.createElement('button');
   item.type = 'button';
@@ -121,6 +128,7 @@ export function cardMenuItem(text: string, act: () => void, className = ''): HTM
   item.textContent = text;
   item.addEventListener('click', (event) => {
     event.stopPropagation();
+    item.dispatchEvent(new Event(CHOSEN, { bubbles: true }));
     closeCardMenu();
     act();
   });

@@ -4,6 +4,7 @@ export { appendCardFormatGroup, cardMenuItem, closeCardMenu, onCardMenuRequest, 
 export {
   CARD_HEIGHT,
   CARD_WIDTH,
+  EARLIER_VERSIONS,
   sheetStackMenu,
   cardSheetIds,
   sheetCard,

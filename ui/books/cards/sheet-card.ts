@@ -17,7 +17,11 @@ export interface SheetCardCallbacks {
   onUnstack?(stackId: string, sheetIds: string[]): void;
   onCutSheets?(sheetIds: string[]): void;
   onExportSheets?(sheetIds: string[], format: ExportFormat): void;
+  /** "Earlier versions…" of the card's sheets. */
+  onEarlierVersions?(sheetIds: string[]): void;
 }
+
+export const EARLIER_VERSIONS = 'Earlier versions\u2026';
 
 export interface SheetCardOptions {
   sheetIds: readonly string[];
@@ -113,8 +117,8 @@ export function sheetCard(options: SheetCardOptions): HTMLElement {
 }
 
 /**
- * The card's context menu: "Unstack", the "Save" formats and "Move to cut", each only
- * when the card can offer it. A card with nothing to offer gets no menu.
+ * The card's context menu: "Unstack", the "Save" formats, "Earlier versions…" and "Move
+ * to cut", each only when the card can offer it. A card with nothing to offer gets no menu.
  */
 export function sheetStackMenu(
   card: HTMLElement,
@@ -123,16 +127,18 @@ export function sheetStackMenu(
   callbacks: Omit<SheetCardCallbacks, 'onOpenSheet'>,
 ): void {
   const ids = [...sheetIds];
-  const { onUnstack, onExportSheets, onCutSheets } = callbacks;
+  const { onUnstack, onExportSheets, onCutSheets, onEarlierVersions } = callbacks;
   const canUnstack = stackId !== null && ids.length >= 2 && onUnstack !== undefined;
   const canExport = onExportSheets !== undefined && ids.length >= 1;
   const canCut = onCutSheets !== undefined && ids.length >= 1;
-  if (!canUnstack && !canExport && !canCut) return;
+  const canLookBack = onEarlierVersions !== undefined && ids.length >= 1;
+  if (!canUnstack && !canExport && !canCut && !canLookBack) return;
   card.setAttribute('aria-haspopup', 'menu');
   onCardMenuRequest(card, (place) => {
     openCardMenu(place, ids.length > 1 ? 'Stack' : 'Sheet', (menu) => {
       if (canUnstack) menu.append(cardMenuItem('Unstack', () => onUnstack!(stackId!, [...ids])));
       if (canExport) appendCardFormatGroup(menu, (format) => onExportSheets!([...ids], format));
+      if (canLookBack) menu.append(cardMenuItem(EARLIER_VERSIONS, () => onEarlierVersions!([...ids])));
       if (canCut) menu.append(cardMenuItem('Move to cut', () => onCutSheets!([...ids]), 'card-menu__item--warning'));
     });
   });

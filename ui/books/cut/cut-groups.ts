@@ -1,4 +1,4 @@
-import type { CutEntry, CutOrigin, DeskItem, LegacyNote, SheetRecord } from '../../model';
+import { compareCutEntries, type CutEntry, type CutOrigin, type DeskItem, type LegacyNote, type SheetRecord } from '../../model';
 
 // Removed items as the Cut view lays them out: newest first, the sheets removed by one
 // action (same origin, same time) together as one group.
@@ -24,7 +24,7 @@ function payloadText(payload: unknown): string {
 }
 
 export function cutGroups(entries: readonly CutEntry[]): CutGroup[] {
-  const sorted = [...entries].sort((a, b) => (Number(b.cutAt) || 0) - (Number(a.cutAt) || 0));
+  const sorted = [...entries].sort(compareCutEntries);
   const taken = new Set<CutEntry>();
   const groups: CutGroup[] = [];
   for (const entry of sorted) {

@@ -205,6 +205,7 @@ function paperBody(ctx: DeskContext, item: DeskItem, element: HTMLElement): void
       onUnstack: (id, sheetIds) => callbacks.onUnstackSheets(id, sheetIds),
       onCutSheets: (sheetIds) => callbacks.onCutSheets(sheetIds, 'Desk'),
       onExportSheets: (sheetIds, format) => callbacks.onExportSheets(sheetIds, format),
+      onEarlierVersions: (ids) => callbacks.onEarlierVersions(ids),
     },
   });
   // the item is what the keyboard reaches; the card inside it is not a second stop

@@ -53,7 +53,7 @@ export function createOverlayLayer(element: HTMLElement): OverlayLayer {
       element.replaceChildren(box);
       element.hidden = false;
       if (!box.contains(element.ownerDocument.activeElement)) {
-        const first = focusableIn(box)[0];
+        const first = box.querySelector<HTMLElement>('[autofocus]') ?? focusableIn(box)[0];
         if (first) first.focus();
         else {
           box.tabIndex = -1;

@@ -31,6 +31,8 @@ export interface BookViewCallbacks {
   onUnstackSheets(stackId: string, sheetIds: string[]): void;
   onCutSheets(sheetIds: string[], origin: CutOrigin): void;
   onExportSheets(sheetIds: string[], format: ExportFormat): void;
+  /** "Earlier versions…" of a card's sheets, or of a bound page's. */
+  onEarlierVersions(sheetIds: string[]): void;
   /** The desk view changed the desk (a move, a text, a tag, a colour, a thread, a new item): the book holds this desk from now on. */
   onDeskPersist(desk: Desk): void;
   onDeskOpenPaper(itemId: string): void;

@@ -100,6 +100,7 @@ function strip(ctx: ViewContext, chapter: StructureNode, open: boolean): HTMLEle
           onUnstack: (stackId, sheetIds) => callbacks.onUnstackSheets(stackId, sheetIds),
           onCutSheets: (sheetIds) => callbacks.onCutSheets(sheetIds, 'Structure'),
           onExportSheets: (sheetIds, format) => callbacks.onExportSheets(sheetIds, format),
+          onEarlierVersions: (ids) => callbacks.onEarlierVersions(ids),
         },
       }),
     );

@@ -12,6 +12,7 @@ export interface UnsortedCallbacks {
   onUnstackSheets(stackId: string, sheetIds: string[]): void;
   onCutSheets(sheetIds: string[], origin: 'Unsorted'): void;
   onExportSheets(sheetIds: string[], format: ExportFormat): void;
+  onEarlierVersions(sheetIds: string[]): void;
 }
 
 // A press becomes a drag only once the pointer has really moved, so a click or a
@@ -122,6 +123,7 @@ export function renderUnsorted(host: HTMLElement, open: OpenBook, load: SheetTex
         onOpenSheet: (sheetId) => callbacks.onUnsortedOpenSheet(sheetId),
         onUnstack: (stack, ids) => callbacks.onUnstackSheets(stack, ids),
         onExportSheets: (ids, format) => callbacks.onExportSheets(ids, format),
+        onEarlierVersions: (ids) => callbacks.onEarlierVersions(ids),
         onCutSheets: (ids) => callbacks.onCutSheets(ids, 'Unsorted'),
       },
     });

@@ -13,6 +13,7 @@ import { LibraryStore } from '../library-store';
 import { textOfSheet } from '../mirror-format';
 import { versionSheetText, versionText } from './kill-loop-text';
 import { makeTempDir, removeTempDir, startWsRunner, wsRunnerPath } from './ws-runner';
+import { isStoreNotice } from '../store-notices';
 
 // run from a bundle (the benchmarks), the sources are found from the checkout
 const repoRoot = process.env.FOLIOLOOM_REPO ?? path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -133,7 +134,7 @@ export async function killLoop(kills: number, options: { seed?: number; maxDelay
           fail('the book does not open');
           continue;
         }
-        const unfinished = reports.some((problem) => typeof problem === 'string' && problem.includes('unfinished save'));
+        const unfinished = reports.some((problem) => isStoreNotice(problem) && problem.kind === 'interrupted-save');
         if (mustReport && !unfinished) fail('the interrupted save was not reported');
         for (const id of ids) {
           const sheet = await store.loadSheet('Killed', id).catch((failure: unknown) => String(failure));
