@@ -116,7 +116,9 @@ describe('bound view', () => {
     await bound({ loose: [{ title: 'C', sheets: ['x'] }] });
     await views.page.click('.bound-save');
     expect(await views.page.getAttribute('.save-menu', 'aria-label')).toBe('Save bound book');
-    expect(await views.page.$$eval('.save-option', (options) => options.map((o) => `${o.textContent}:${o.getAttribute('aria-checked')}`))).toEqual([
+    // the formats come first; the layout and paper groups follow them
+    const formats = await views.page.$$eval('.save-group', (groups) => [...groups[0]!.querySelectorAll('.save-option')].map((o) => `${o.textContent}:${o.getAttribute('aria-checked')}`));
+    expect(formats).toEqual([
       'PDF:true',
       'DOCX:false',
       'EPUB:false',
@@ -128,7 +130,8 @@ describe('bound view', () => {
     await views.page.click('.save-option >> text=EPUB');
     await views.page.click('.save-action');
     await views.page.waitForSelector('.save-menu', { state: 'detached' });
-    expect(await views.page.evaluate(() => window.views.calls.map((call) => [call.name, ...call.args]))).toEqual([['onBoundSave', 'epub']]);
+    // an EPUB has no manuscript form: no paper goes with it
+    expect(await views.page.evaluate(() => window.views.calls.map((call) => [call.name, call.args[0], call.args[1] ?? null]))).toEqual([['onBoundSave', 'epub', null]]);
     await views.page.click('.bound-save');
     expect(await views.page.getAttribute('.save-option[aria-checked="true"]', 'data-value')).toBe('epub');
     await views.page.click('.bound-save');
