@@ -31,6 +31,8 @@ import { SEARCH_LIMIT, searchBook, type SearchHit } from './book-search';
 import { exportForGit } from './git-export';
 import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash } from './housekeeping';
 import { createKeyedQueue } from './keyed-queue';
+import type { KeystrokeChange } from './keystroke-entries';
+import { createKeystrokeLog, replayKeystrokeLog, type KeystrokeLog } from './keystroke-log';
 import { dataPath, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
@@ -68,9 +70,16 @@ export interface OpenBookSource {
    * The sheet in the machine, as the record to write before the book's records; null when
    * there is none to write (no typewriter shows, or the sheet went to an eject meanwhile).
    */
-  liveSheet?(): Promise<SheetRecord | null>;
+  liveSheet?(): Promise<LiveSheetSave | null>;
   /** A save of the open book is on disk, its Markdown mirror too. */
   saved?(): void;
+}
+
+/** The sheet in the machine as a save takes it. */
+export interface LiveSheetSave {
+  record: SheetRecord;
+  /** The number of the last keystroke change the record holds (`recordKeystrokes`); 0 when none. */
+  typedUpTo?: number;
 }
 
 export interface OpenBookSaveOptions {
@@ -116,6 +125,10 @@ export class LibraryStore {
   private readonly autosave: Autosave;
   /** Mirrors of books the writer has left, still being written. */
   private readonly leftMirrors = new Set<Promise<void>>();
+  /** The keystroke log of the open book, made when its first change comes. */
+  private keystrokes: KeystrokeLog | null = null;
+  /** Sheets that got typing back from a log left by a crash, by book, until the program asks. */
+  private readonly recoveredTyping = new Map<string, string[]>();
 
   constructor(
     readonly fs: StorageBackend,
@@ -160,6 +173,7 @@ export class LibraryStore {
   /** Stops the timers and the focus handler; the controller calls it when it drops the store. */
   close(): void {
     this.autosave.close();
+    this.keystrokes = null;
     this.bookRecords.clear();
     this.cache.clear();
     this.mirrored.clear();
@@ -270,6 +284,13 @@ export class LibraryStore {
       const restored = await settleLeftovers(this.fs, folder);
       const book = await readProject(this.fs, folder);
       if (!book) return null;
+      // typing a crash kept only in the log goes onto its sheet before anything else is written
+      if (this.keystrokes?.folder === folder) {
+        await this.keystrokes.settled();
+        this.keystrokes = null;
+      }
+      const recovered = await replayKeystrokeLog(this.files, folder);
+      if (recovered.length > 0) this.recoveredTyping.set(folder, recovered);
       this.rememberBook(book);
       const structure = await readStructure(this.files, folder);
       let order = await readOrder(this.files, folder);
@@ -349,6 +370,7 @@ export class LibraryStore {
       });
       if (entry) entry.folderName = newFolder;
       if (this.active === oldFolder) this.active = newFolder;
+      if (this.keystrokes?.folder === oldFolder) this.keystrokes = null;
       book.folderName = newFolder;
       await this.saveIndex();
     }
@@ -426,9 +448,14 @@ export class LibraryStore {
     return sheet && { id: sheet.id, createdAt: sheet.createdAt, stackId: sheet.stackId ?? null };
   }
 
-  saveSheet(folder: string, sheet: SheetRecord, mirror = false): Promise<void> {
+  /**
+   * Writes a sheet record. `typedUpTo`: the last keystroke change of the sheet the record
+   * holds (0: none of them, as for a blank sheet put in while typing goes on); every change
+   * handed over so far when not given.
+   */
+  saveSheet(folder: string, sheet: SheetRecord, mirror = false, typedUpTo?: number): Promise<void> {
     return this.serial(folder, async () => {
-      await saveSheet(this.files, folder, sheet);
+      await this.writeSheetNow(folder, sheet, false, typedUpTo);
       if (mirror) await this.writeMirrorsNow(folder);
     });
   }
@@ -438,8 +465,40 @@ export class LibraryStore {
    * earlier such save of this run wrote is replaced without a revision. Typing saved every
    * few seconds would otherwise keep a whole copy of the sheet at every save.
    */
-  saveSheetInProgress(folder: string, sheet: SheetRecord): Promise<void> {
-    return this.serial(folder, () => saveSheet(this.files, folder, sheet, true));
+  saveSheetInProgress(folder: string, sheet: SheetRecord, typedUpTo?: number): Promise<void> {
+    return this.serial(folder, () => this.writeSheetNow(folder, sheet, true, typedUpTo));
+  }
+
+  /** A sheet write of the open book folds its keystroke log: the record written holds the typing up to `typedUpTo`. */
+  private writeSheetNow(folder: string, sheet: SheetRecord, inProgress: boolean, typedUpTo: number | undefined): Promise<void> {
+    const log = this.keystrokes?.folder === folder ? this.keystrokes : null;
+    if (!log) return saveSheet(this.files, folder, sheet, inProgress);
+    return log.folding(sheet.id, typedUpTo, (beforeWrite) => saveSheet(this.files, folder, sheet, inProgress, beforeWrite));
+  }
+
+  // ---- keystroke log ----------------------------------------------------------------
+
+  /**
+   * Hands over what changed on the sheet in the machine of the open book since the last
+   * change, for its keystroke log; returns the change's number (for `typedUpTo`), or null
+   * when the folder is not the open book's.
+   */
+  recordKeystrokes(folder: string, sheetId: string, change: KeystrokeChange): number | null {
+    if (folder !== this.active) return null;
+    if (this.keystrokes?.folder !== folder) this.keystrokes = createKeystrokeLog({ fs: this.fs, folder, report: (failure) => this.onError(failure) });
+    return this.keystrokes.record(sheetId, change);
+  }
+
+  /** The sheets whose typing was recovered from a log left by a crash when the book was opened; asked once. */
+  takeRecoveredTyping(folder: string): string[] {
+    const sheets = this.recoveredTyping.get(folder) ?? [];
+    this.recoveredTyping.delete(folder);
+    return sheets;
+  }
+
+  /** Waits for the keystroke log's steps handed over so far. */
+  async keystrokesWritten(): Promise<void> {
+    await this.keystrokes?.settled();
   }
 
   /**
@@ -649,8 +708,8 @@ export class LibraryStore {
     const folder = open.book.folderName;
     const live = await source.liveSheet?.();
     if (live) {
-      if (options.automatic) await this.saveSheetInProgress(folder, live);
-      else await this.saveSheet(folder, live);
+      if (options.automatic) await this.saveSheetInProgress(folder, live.record, live.typedUpTo);
+      else await this.saveSheet(folder, live.record, false, live.typedUpTo);
       await this.saveBook(open.book, false);
     }
     await this.saveBook(open.book, false);

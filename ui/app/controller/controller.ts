@@ -103,6 +103,7 @@ export async function startApplication(doc: Document = document): Promise<void> 
     insert: () => void session.insertPaper(),
     leave: () => void session.leaveTypewriter(),
     markDirty: workspace.markDirty,
+    keystrokes: session.recordKeystrokes,
     save: saving.machine,
     exportSheetText: saving.exportSheetText,
     exportSheetPng: saving.exportSheetPng,

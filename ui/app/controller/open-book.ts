@@ -9,6 +9,8 @@ import type { BookSpace, ControllerState } from './state';
 import type { Workspace } from './workspace';
 
 export const SAVED = 'Saved';
+/** Opening a book found typing that only the keystroke log held, and put it back onto its sheet. */
+export const RECOVERED_TYPING = 'The last typing before the program stopped was recovered.';
 
 export type OpenTarget = 'book' | 'typewriter';
 
@@ -120,6 +122,8 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       } else {
         await navigation.renderBook();
       }
+      // after the entry's own line, so that this one is what the writer reads
+      if (store.takeRecoveredTyping(open.book.folderName).length > 0) status(RECOVERED_TYPING);
     } catch (failure) {
       reportFailure(failure);
     }

@@ -18,8 +18,8 @@ export interface DispatchTargets {
   isTypewriterShown(): boolean;
   /** Ejects and feeds a fresh sheet when the carriage has passed the bottom. */
   autoEject(): void;
-  /** Every batch changes the sheet in the machine: the automatic save is due. */
-  markDirty(): void;
+  /** Every batch changes the sheet in the machine: the automatic save is due (and the batch is recorded). */
+  markDirty(events: readonly EngineEvent[]): void;
   /** Runs a callback before the next frame is drawn. */
   requestFrame(callback: () => void): void;
 }
@@ -162,7 +162,7 @@ export function createDispatch(targets: DispatchTargets): Dispatch {
     }
     if (redrawPending) redraw();
     requestPicture();
-    targets.markDirty();
+    targets.markDirty(events);
     const feedsForward = events.some((event) => event.type === 'lineFeed' || (event.type === 'platen' && event.direction === 1));
     if (feedsForward && targets.isTypewriterShown()) targets.autoEject();
   };
