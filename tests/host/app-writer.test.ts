@@ -11,6 +11,7 @@ import { Keys, requireHostWindow, type Session, removeTempFolder } from './webdr
 import {
   clickText,
   createBook,
+  ejectByReturns,
   isRunning,
   machineText,
   press,
@@ -19,6 +20,7 @@ import {
   startApp,
   toTypewriter,
   waitFor,
+  waitForExit,
   type HostApp,
 } from './app-support';
 
@@ -34,22 +36,6 @@ function fresh(): { dataHome: string; workspace: string } {
 async function stopApp(): Promise<void> {
   await app?.stop();
   app = null;
-}
-
-async function waitForExit(pid: number, timeoutMs = 10_000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  while (isRunning(pid)) {
-    if (Date.now() > deadline) throw new Error(`host ${pid} still runs`);
-    await sleep(50);
-  }
-}
-
-/** Carriage returns until the sheet passes the bottom and is ejected. */
-async function ejectByReturns(session: Session): Promise<void> {
-  const rows = await session.executeSync<number>("return Math.round(document.querySelector('.paper').offsetHeight / 31)");
-  const row = await session.executeSync<number>("return Math.max(...[...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => Number(g.dataset.row)))");
-  await press(session, Keys.Enter, rows - row);
-  await waitFor(session, "return document.querySelectorAll('.paper-glyphs .glyph').length === 0");
 }
 
 async function setAside(session: Session): Promise<void> {
@@ -156,7 +142,10 @@ describe('a writer in the host window', () => {
     const told = await app.session.executeSync<string | null>("return document.querySelector('.storage-error__message')?.textContent ?? null");
     expect(told).toBe(interrupted ? 'Typing on: unfinished save \u2014 check .clattern/checksums.json and history/ops.jsonl' : null);
     if (interrupted) await clickText(app.session, 'button', 'OK');
-    expect(await machineText(app.session)).toBe(text);
+    // the sheet shows its record and, after it, what the keystroke log kept of the last seconds
+    const shown = await machineText(app.session);
+    expect(shown.startsWith(text!)).toBe(true);
+    expect(sheetTextsOnDisk(workspace, 'Typing on')).toEqual([shown]);
   });
 });
 

@@ -131,4 +131,18 @@ describe('replaying a keystroke log onto its sheet', () => {
     const short = replaySheet(SHEET, merged, stored('Start', H0));
     expect(short.kind === 'newer' && textOf(short.record)).toBe(full.kind === 'newer' && textOf(full.record));
   });
+
+  it('brings in single cells, struck and emptied, and keeps them through a merge', () => {
+    const strike = (char: string) => [{ char, weight: 1, dx: 0, dy: 0, rot: 0, opacity: 1, color: 'black' as const }];
+    const lines: ChangeLine[] = [
+      { sheet: SHEET, base: H0, seq: 1, at: 1, rows: [], cells: [{ row: 0, col: 5, strikes: strike('s') }] },
+      { sheet: SHEET, base: H0, seq: 2, at: 2, rows: [], cells: [{ row: 0, col: 1, strikes: [] }, { row: 1, col: 0, strikes: strike('x') }] },
+    ];
+    const expected = 'S arts\nx';
+    const replay = replaySheet(SHEET, lines, stored('Start', H0));
+    expect(replay.kind === 'newer' && textOf(replay.record)).toBe(expected);
+    const merged = replaySheet(SHEET, mergeChanges(lines), stored('Start', H0));
+    expect(merged.kind === 'newer' && textOf(merged.record)).toBe(expected);
+    expect(parseLog(lines.map(encodeLine).join('')).lines).toEqual(lines);
+  });
 });

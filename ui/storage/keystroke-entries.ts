@@ -1,7 +1,8 @@
 // The lines of a book's keystroke log and how a log left by a crash is brought onto the
-// sheet it was written for. Each change line carries the whole content of the rows it
-// changed (not the keys), so that applying a line twice gives what applying it once
-// gives, and the log can be cut short or merged without losing meaning. Every line names
+// sheet it was written for. Each change line carries what the cells it changed now hold
+// (and the whole content of rows whose cells moved), not the keys, so that applying a
+// line twice gives what applying it once gives, and the log can be cut short or merged
+// without losing meaning. Every line names
 // its sheet and the hash of the sheet's record file it applies on top of; a fold line,
 // written just before the record of a save replaces the old one, says which record holds
 // the changes up to it.
@@ -19,7 +20,10 @@ export interface RowCells {
 
 /** What changed on the sheet in the machine since the last line. */
 export interface KeystrokeChange {
+  /** Rows whose cells moved (an insertion or deletion in the line), whole. */
   rows: RowCells[];
+  /** Single cells as they now read; no strikes for a cell emptied. */
+  cells?: GridEntry[];
   /** The machine after the change; absent when the sheet had left the machine meanwhile. */
   machine?: MachineState;
 }
@@ -55,7 +59,9 @@ function isLogLine(value: unknown): value is LogLine {
   const line = value as Record<string, unknown>;
   if (typeof line.sheet !== 'string' || typeof line.seq !== 'number' || !(line.base === null || typeof line.base === 'string')) return false;
   if ('fold' in line) return typeof line.fold === 'string';
-  return Array.isArray(line.rows) && line.rows.every((row) => typeof row === 'object' && row !== null && typeof row.row === 'number' && Array.isArray(row.cells));
+  const isCell = (cell: unknown) => typeof cell === 'object' && cell !== null && typeof (cell as GridEntry).row === 'number' && typeof (cell as GridEntry).col === 'number' && Array.isArray((cell as GridEntry).strikes);
+  const rowsOk = Array.isArray(line.rows) && line.rows.every((row) => typeof row === 'object' && row !== null && typeof row.row === 'number' && Array.isArray(row.cells) && row.cells.every(isCell));
+  return rowsOk && (line.cells === undefined || (Array.isArray(line.cells) && line.cells.every(isCell)));
 }
 
 /**
@@ -120,20 +126,39 @@ function sameCells(a: readonly GridEntry[], b: readonly GridEntry[]): boolean {
   return JSON.stringify(a) === JSON.stringify(b);
 }
 
-/** Brings the rows of the changes, in order, onto the record; null when nothing differs. */
-export function applyChanges(record: SheetRecord, changes: readonly ChangeLine[]): SheetRecord | null {
-  const rows = new Map<number, GridEntry[]>();
-  let machine: MachineState | undefined;
-  for (const change of changes) {
-    for (const row of change.rows) rows.set(row.row, row.cells);
-    if (change.machine) machine = change.machine;
+/** A change's rows and cells laid onto rows of cells by column; `rowOf` gives a row not yet laid. */
+function layChange(rows: Map<number, Map<number, GridEntry>>, change: KeystrokeChange, rowOf: (row: number) => Map<number, GridEntry>): void {
+  for (const row of change.rows) rows.set(row.row, new Map(row.cells.map((cell) => [cell.col, cell])));
+  for (const cell of change.cells ?? []) {
+    let line = rows.get(cell.row);
+    if (!line) {
+      line = rowOf(cell.row);
+      rows.set(cell.row, line);
+    }
+    if (cell.strikes.length > 0) line.set(cell.col, cell);
+    else line.delete(cell.col);
   }
+}
+
+function byColumn(line: Map<number, GridEntry>): GridEntry[] {
+  return [...line.values()].sort((a, b) => a.col - b.col);
+}
+
+/** Brings the rows and cells of the changes, in order, onto the record; null when nothing differs. */
+export function applyChanges(record: SheetRecord, changes: readonly ChangeLine[]): SheetRecord | null {
   const before = new Map<number, GridEntry[]>();
   for (const cell of record.sheet.cells) {
     const list = before.get(cell.row);
     if (list) list.push(cell);
     else before.set(cell.row, [cell]);
   }
+  const laid = new Map<number, Map<number, GridEntry>>();
+  let machine: MachineState | undefined;
+  for (const change of changes) {
+    layChange(laid, change, (row) => new Map((before.get(row) ?? []).map((cell) => [cell.col, cell])));
+    if (change.machine) machine = change.machine;
+  }
+  const rows = new Map([...laid].map(([row, line]) => [row, byColumn(line)]));
   const changedRows = [...rows].filter(([row, cells]) => {
     const stored = [...(before.get(row) ?? [])].sort((a, b) => a.col - b.col);
     return !sameCells(stored, cells);
@@ -173,14 +198,32 @@ export function mergeChanges(lines: readonly LogLine[]): ChangeLine[] {
   for (const [, sheetLines] of linesBySheet(lines)) {
     const changes = sheetLines.filter((line): line is ChangeLine => !isFold(line));
     if (changes.length === 0) continue;
-    const rows = new Map<number, RowCells>();
+    // whole rows stay whole; cells of rows never given whole stay single cells
+    const whole = new Set<number>();
+    const laid = new Map<number, Map<number, GridEntry>>();
+    const emptied = new Map<number, Set<number>>();
     let machine: MachineState | undefined;
     for (const change of changes) {
-      for (const row of change.rows) rows.set(row.row, row);
+      for (const row of change.rows) {
+        whole.add(row.row);
+        emptied.delete(row.row);
+      }
+      for (const cell of change.cells ?? []) {
+        if (whole.has(cell.row) || cell.strikes.length > 0) emptied.get(cell.row)?.delete(cell.col);
+        else emptied.set(cell.row, (emptied.get(cell.row) ?? new Set()).add(cell.col));
+      }
+      layChange(laid, change, () => new Map());
       if (change.machine) machine = change.machine;
     }
+    const rows: RowCells[] = [];
+    const cells: GridEntry[] = [];
+    for (const [row, line] of laid) {
+      if (whole.has(row)) rows.push({ row, cells: byColumn(line) });
+      else cells.push(...byColumn(line), ...[...(emptied.get(row) ?? [])].map((col) => ({ row, col, strikes: [] })));
+    }
     const last = changes[changes.length - 1]!;
-    const line: ChangeLine = { sheet: last.sheet, base: last.base, seq: last.seq, at: last.at, rows: [...rows.values()] };
+    const line: ChangeLine = { sheet: last.sheet, base: last.base, seq: last.seq, at: last.at, rows };
+    if (cells.length > 0) line.cells = cells;
     if (machine) line.machine = machine;
     merged.push(line);
   }

@@ -99,6 +99,7 @@ export function createKeystrokeLog({ fs, folder, report }: KeystrokeLogDeps): Ke
       const at = Date.now();
       void step(async () => {
         const line: ChangeLine = { sheet: sheetId, base: await baseOf(sheetId), seq: number, at, rows: change.rows };
+        if (change.cells) line.cells = change.cells;
         if (change.machine) line.machine = change.machine;
         await append(line);
       }).catch(report);

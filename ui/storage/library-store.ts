@@ -678,12 +678,16 @@ export class LibraryStore {
   }
 
   async refreshBookStats(book: BookRecord, order: SheetOrder): Promise<void> {
+    await this.countBook(book, order);
+    await this.saveBook(book, false);
+  }
+
+  /** Brings the book's figures up to date from its filed sheets, in the caller's record; the record is not written. */
+  private async countBook(book: BookRecord, order: SheetOrder): Promise<void> {
     const texts: string[] = [];
     for await (const sheet of storedSheets(this.files, book.folderName, filedSheetIds(order), true)) texts.push(mirrorSheetText(sheet));
     await updateSummary(this.files, book.folderName);
-    // the caller's record is the one brought up to date, as a save sets its time
     Object.assign(book, updateBookSummaryFromTexts(book, texts, book.spark.text));
-    await this.saveBook(book, false);
   }
 
   // ---- legacy layout ----------------------------------------------------------------
@@ -699,8 +703,9 @@ export class LibraryStore {
 
   /**
    * Saves the open book: the sheet in the machine first (it holds what was typed since the
-   * last save), then the book's records, its figures from its filed sheets (the library
-   * shows the counts of a book just left) and the Markdown mirror once.
+   * last save), then the book's records, each once, the book's with its figures from its
+   * filed sheets (the library shows the counts of a book just left), and the Markdown
+   * mirror once.
    */
   async saveOpenBook(source: OpenBookSource, options: OpenBookSaveOptions = {}): Promise<void> {
     const open = source.bookToSave();
@@ -710,14 +715,14 @@ export class LibraryStore {
     if (live) {
       if (options.automatic) await this.saveSheetInProgress(folder, live.record, live.typedUpTo);
       else await this.saveSheet(folder, live.record, false, live.typedUpTo);
-      await this.saveBook(open.book, false);
     }
+    // the figures first, so that the book's record (with the last place the sheet was taken at) is written once
+    await this.countBook(open.book, open.order);
     await this.saveBook(open.book, false);
     await this.saveStructure(folder, open.structure, false);
     await this.saveOrder(folder, open.order, false);
     await this.saveDesk(folder, open.desk, false);
     await this.saveJournal(folder, open.journal, false);
-    await this.refreshBookStats(open.book, open.order);
     const mirror = this.writeMirrors(folder).then(() => source.saved?.());
     if (!options.leaving) return mirror;
     const tracked: Promise<void> = mirror.catch((failure) => this.onError(failure)).finally(() => this.leftMirrors.delete(tracked));

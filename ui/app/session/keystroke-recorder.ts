@@ -1,6 +1,7 @@
 // What the keys changed on the sheet in the machine goes to the open book's keystroke
-// log a few times a second: each batch of engine events only notes the rows it touched,
-// and a timer hands those rows, as they then read, to the store. A save takes the rows
+// log a few times a second: each batch of engine events only notes the cells it struck or
+// erased (and the rows whose cells it moved), and a timer hands those, as they then read,
+// to the store. A save takes the rows
 // not yet handed over first, so that its record and the log meet exactly.
 import type { EngineEvent, PageGrid } from '../../core';
 import { sessionBook, type SessionContext } from './session-context';
@@ -35,19 +36,24 @@ export function createKeystrokeRecorder(ctx: SessionContext, timers: RecorderTim
   const { engine } = machine;
   let tracked: Tracked | null = null;
   const rows = new Set<number>();
+  /** Struck or erased cells, by row and column. */
+  const cells = new Map<number, Set<number>>();
   let moved = false;
   let timer = false;
 
   const handOver = (): void => {
     const at = tracked;
-    if (!at || (rows.size === 0 && !moved)) return;
+    if (!at || (rows.size === 0 && cells.size === 0 && !moved)) return;
     const store = state.store;
+    const single = [...cells].filter(([row]) => !rows.has(row)).flatMap(([row, cols]) => [...cols].map((col) => ({ row, col, strikes: at.grid.get(row, col) })));
     const change = {
       rows: [...rows].map((row) => ({ row, cells: at.grid.cellsInRow(row) })),
+      ...(single.length > 0 ? { cells: single } : {}),
       // the machine stands for this sheet only while the sheet is in it
       ...(engine.sheet === at.grid && engine.hasPaper ? { machine: engine.machineState() } : {}),
     };
     rows.clear();
+    cells.clear();
     moved = false;
     const seq = store?.recordKeystrokes(at.folder, at.sheetId, change) ?? null;
     if (seq !== null) at.lastSeq = seq;
@@ -73,7 +79,13 @@ export function createKeystrokeRecorder(ctx: SessionContext, timers: RecorderTim
       return;
     }
     for (const event of events) {
-      if ((event.type === 'struck' && !event.noPaper) || event.type === 'erased' || event.type === 'rowShifted') rows.add(event.row);
+      if ((event.type === 'struck' && !event.noPaper) || event.type === 'erased') {
+        const cols = cells.get(event.row);
+        if (cols) cols.add(event.col);
+        else cells.set(event.row, new Set([event.col]));
+      } else if (event.type === 'rowShifted') {
+        rows.add(event.row);
+      }
     }
     moved = true;
     if (timer) return;
