@@ -9,7 +9,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { removeTempFolder, requireHostWindow } from './webdriver';
 import { createBook, ejectByReturns, machineText, sheetTextsOnDisk, sleep, startApp, toTypewriter, waitFor, waitForExit, type HostApp } from './app-support';
 
-const RECOVERED = 'The last typing before the program stopped was recovered.';
+const RECOVERED = 'The last typing was recovered.';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-restart-'));
 let runs = 0;

@@ -80,7 +80,11 @@ export async function startApplication(doc: Document = document): Promise<void> 
     status,
     showStorageError: workspace.errors.report,
   });
-  const books = createOpenBooks({ state, workspace, navigation, session, lookups, machine, status });
+  const notice = (text: string): void => {
+    status(text);
+    if (machine.isShown()) machine.panels.showTopPanel();
+  };
+  const books = createOpenBooks({ state, workspace, navigation, session, lookups, machine, status, notice });
   const openDeskSettings = createDeskSettings({ state, overlay, workspace, navigation, books, session });
   const library = createLibraryCallbacks({
     state,
