@@ -291,6 +291,8 @@ export class LibraryStore {
       }
       const recovered = await replayKeystrokeLog(this.files, folder);
       if (recovered.length > 0) this.recoveredTyping.set(folder, recovered);
+      // made now, so that every sheet write of the open book from here on goes through it
+      this.keystrokes = this.newKeystrokeLog(folder);
       this.rememberBook(book);
       const structure = await readStructure(this.files, folder);
       let order = await readOrder(this.files, folder);
@@ -485,8 +487,12 @@ export class LibraryStore {
    */
   recordKeystrokes(folder: string, sheetId: string, change: KeystrokeChange): number | null {
     if (folder !== this.active) return null;
-    if (this.keystrokes?.folder !== folder) this.keystrokes = createKeystrokeLog({ fs: this.fs, folder, report: (failure) => this.onError(failure) });
+    if (this.keystrokes?.folder !== folder) this.keystrokes = this.newKeystrokeLog(folder);
     return this.keystrokes.record(sheetId, change);
+  }
+
+  private newKeystrokeLog(folder: string): KeystrokeLog {
+    return createKeystrokeLog({ fs: this.fs, folder, report: (failure) => this.onError(failure) });
   }
 
   /** The sheets whose typing was recovered from a log left by a crash when the book was opened; asked once. */
