@@ -216,6 +216,23 @@ export function sheetTextOnDisk(workspace: string, book: string, id: string): st
   return storedText(JSON.parse(readFileSync(path.join(workspace, book, '.clattern', 'sheets', `${id}.json`), 'utf8')) as StoredSheet);
 }
 
+/** Waits until the process has ended (a zombie counts as ended). */
+export async function waitForExit(pid: number, timeoutMs = 10_000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (isRunning(pid)) {
+    if (Date.now() > deadline) throw new Error(`host ${pid} still runs`);
+    await sleep(50);
+  }
+}
+
+/** Carriage returns until the sheet passes the bottom and is ejected. */
+export async function ejectByReturns(session: Session): Promise<void> {
+  const rows = await session.executeSync<number>("return Math.round(document.querySelector('.paper').offsetHeight / 31)");
+  const row = await session.executeSync<number>("return Math.max(0, ...[...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => Number(g.dataset.row)))");
+  await press(session, Keys.Enter, rows - row);
+  await waitFor(session, "return document.querySelectorAll('.paper-glyphs .glyph').length === 0");
+}
+
 /** Every sheet's text in a book folder, read from the records on disk. */
 export function sheetTextsOnDisk(workspace: string, book: string): string[] {
   const dir = path.join(workspace, book, '.clattern', 'sheets');

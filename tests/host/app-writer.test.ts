@@ -13,6 +13,7 @@ import {
   clickText,
   createBook,
   freshFolders,
+  ejectByReturns,
   isRunning,
   machineText,
   press,
@@ -21,6 +22,7 @@ import {
   startApp,
   toTypewriter,
   waitFor,
+  waitForExit,
   type HostApp,
 } from './app-support';
 
@@ -31,22 +33,6 @@ let app: HostApp | null = null;
 async function stopApp(): Promise<void> {
   await app?.stop();
   app = null;
-}
-
-async function waitForExit(pid: number, timeoutMs = 10_000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  while (isRunning(pid)) {
-    if (Date.now() > deadline) throw new Error(`host ${pid} still runs`);
-    await sleep(50);
-  }
-}
-
-/** Carriage returns until the sheet passes the bottom and is ejected. */
-async function ejectByReturns(session: Session): Promise<void> {
-  const rows = await session.executeSync<number>("return Math.round(document.querySelector('.paper').offsetHeight / 31)");
-  const row = await session.executeSync<number>("return Math.max(...[...document.querySelectorAll('.paper-glyphs .glyph')].map((g) => Number(g.dataset.row)))");
-  await press(session, Keys.Enter, rows - row);
-  await waitFor(session, "return document.querySelectorAll('.paper-glyphs .glyph').length === 0");
 }
 
 async function setAside(session: Session): Promise<void> {
@@ -154,7 +140,10 @@ describe('a writer in the host window', () => {
     if (interrupted) expect(told).toMatch(/^The last save of \u201cTyping on\u201d was interrupted\. /);
     else expect(told).toBeNull();
     if (interrupted) await clickText(app.session, 'button', 'OK');
-    expect(await machineText(app.session)).toBe(text);
+    // the sheet shows its record and, after it, what the keystroke log kept of the last seconds
+    const shown = await machineText(app.session);
+    expect(shown.startsWith(text!)).toBe(true);
+    expect(sheetTextsOnDisk(workspace, 'Typing on')).toEqual([shown]);
   });
 });
 

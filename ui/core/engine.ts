@@ -273,6 +273,11 @@ export class TypewriterEngine {
   }
 
   snapshot(): MachineSnapshot {
+    return { ...this.machineState(), sheet: this.sheet.toJSON() };
+  }
+
+  /** The snapshot without its sheet: cheap enough to take after every few keys. */
+  machineState(): Omit<MachineSnapshot, 'sheet'> {
     return {
       row: this.row,
       col: this.col,
@@ -286,7 +291,6 @@ export class TypewriterEngine {
       ribbonColor: this.ribbonColor,
       ribbonWear: this.ribbonWear,
       machineSeed: this.machineSeed,
-      sheet: this.sheet.toJSON(),
     };
   }
 

@@ -157,6 +157,15 @@ export class PageGrid {
     for (const cell of this.#order) visit(cell.row, cell.col, cell.strikes);
   }
 
+  /** The filled cells of one row, left to right, as copies: what a record of that row's change holds. */
+  cellsInRow(row: number): GridEntry[] {
+    const line = this.#byRow.get(row);
+    if (!line) return [];
+    const out: GridEntry[] = [];
+    for (const cell of line.values()) if (cell.strikes.length > 0) out.push({ row, col: cell.col, strikes: copyStrikes(cell.strikes) });
+    return out.sort((a, b) => a.col - b.col);
+  }
+
   /** Number of filled cells. */
   get size(): number {
     return this.#order.size;

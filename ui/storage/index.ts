@@ -43,12 +43,14 @@ export { recordMirrorSync, syncMirrorFolder, writeMarkdownMirror, type MirrorRec
 export type { MdSyncEntry, MdSyncIndex, MirrorFile } from './mirror-sync-index';
 export { importExternalEdits, mergeThreeWay, parseMirrorFile, stripFrontMatter, type ExternalEditsResult } from './mirror-import';
 export { exportForGit } from './git-export';
+export { encodeLine as encodeKeystrokeLine, type ChangeLine, type KeystrokeChange, type MachineState, type RowCells } from './keystroke-entries';
 export { firstSheetOfText, normalizeText, paginateText, textToSheet } from './text-layout';
 export {
   DEBOUNCE_MS,
   LibraryStore,
   PERIODIC_FLUSH_MS,
   type BookListing,
+  type LiveSheetSave,
   type LibraryStoreOptions,
   type OpenBookSaveOptions,
   type OpenBookSource,

@@ -28,6 +28,8 @@ export const DataFiles = {
   conflicts: 'conflicts',
   gitExport: 'git-export',
   sheetSummary: 'sheet-summary.json',
+  /** What was typed on the sheet in the machine since its last save; folded into the record by every save. */
+  keystrokes: 'keystrokes.jsonl',
 } as const;
 
 export const RecordFiles = {

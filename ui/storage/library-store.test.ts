@@ -435,3 +435,30 @@ describe('LibraryStore on a real workspace', () => {
     expect(JSON.parse(after[lines.length + 1]!)).toMatchObject({ kind: 'json', path: 'Logged/.clattern/structure.json' });
   });
 });
+
+describe('saving the open book', () => {
+  const ws = useTestWorkspace();
+
+  it.each([
+    { name: 'with the sheet in the machine', live: true, automatic: false },
+    { name: 'automatically, with the sheet in the machine', live: true, automatic: true },
+    { name: 'without a sheet in the machine', live: false, automatic: false },
+  ])('writes each record once, $name', async ({ live, automatic }) => {
+    const store = await LibraryStore.openWith(ws.backend, () => undefined, { focusTarget: null });
+    const book = await store.createBook('Once');
+    const open = (await store.loadBook(book.id))!;
+    const sheet = sheetWith('typed in the machine');
+    await store.saveSheet('Once', sheet);
+    const before = (await ws.disk('Once/.clattern/history/ops.jsonl')).trimEnd().split('\n').length;
+    await store.saveOpenBook({ bookToSave: () => open, liveSheet: async () => (live ? { record: sheetWith('typed in the machine and more', sheet) } : null) }, { automatic });
+    const written = (await ws.disk('Once/.clattern/history/ops.jsonl'))
+      .trimEnd()
+      .split('\n')
+      .slice(before)
+      .map((line) => JSON.parse(line).path.replace('Once/.clattern/', ''));
+    const times = (path: string) => written.filter((each: string) => each === path).length;
+    for (const record of ['project.json', 'structure.json', 'order.json', 'desk.json', 'journal.json']) expect(times(record), record).toBe(1);
+    expect(times(`sheets/${sheet.id}.json`)).toBe(live ? 1 : 0);
+    store.close();
+  });
+});

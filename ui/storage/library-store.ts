@@ -41,6 +41,8 @@ import {
 } from './store-notices';
 import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, readRevisions, type RevisionRecord } from './housekeeping';
 import { createKeyedQueue } from './keyed-queue';
+import type { KeystrokeChange } from './keystroke-entries';
+import { createKeystrokeLog, replayKeystrokeLog, type KeystrokeLog } from './keystroke-log';
 import { dataPath, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
@@ -78,9 +80,16 @@ export interface OpenBookSource {
    * The sheet in the machine, as the record to write before the book's records; null when
    * there is none to write (no typewriter shows, or the sheet went to an eject meanwhile).
    */
-  liveSheet?(): Promise<SheetRecord | null>;
+  liveSheet?(): Promise<LiveSheetSave | null>;
   /** A save of the open book is on disk, its Markdown mirror too. */
   saved?(): void;
+}
+
+/** The sheet in the machine as a save takes it. */
+export interface LiveSheetSave {
+  record: SheetRecord;
+  /** The number of the last keystroke change the record holds (`recordKeystrokes`); 0 when none. */
+  typedUpTo?: number;
 }
 
 export interface OpenBookSaveOptions {
@@ -129,6 +138,10 @@ export class LibraryStore {
   private readonly autosave: Autosave;
   /** Mirrors of books the writer has left, still being written. */
   private readonly leftMirrors = new Set<Promise<void>>();
+  /** The keystroke log of the open book, made when its first change comes. */
+  private keystrokes: KeystrokeLog | null = null;
+  /** Sheets that got typing back from a log left by a crash, by book, until the program asks. */
+  private readonly recoveredTyping = new Map<string, string[]>();
 
   constructor(
     readonly fs: StorageBackend,
@@ -173,6 +186,7 @@ export class LibraryStore {
   /** Stops the timers and the focus handler; the controller calls it when it drops the store. */
   close(): void {
     this.autosave.close();
+    this.keystrokes = null;
     this.bookRecords.clear();
     this.cache.clear();
     this.mirrored.clear();
@@ -285,6 +299,15 @@ export class LibraryStore {
       const placed = await readPlacedProject(this.fs, entry);
       if (!placed) return null;
       const { book } = placed;
+      // typing a crash kept only in the log goes onto its sheet before anything else is written
+      if (this.keystrokes?.folder === folder) {
+        await this.keystrokes.settled();
+        this.keystrokes = null;
+      }
+      const recovered = await replayKeystrokeLog(this.files, folder);
+      if (recovered.length > 0) this.recoveredTyping.set(folder, recovered);
+      // made now, so that every sheet write of the open book from here on goes through it
+      this.keystrokes = this.newKeystrokeLog(folder);
       this.rememberBook(book);
       // what is set aside while the book opens is told once, with the rest of what opening found
       const setAside: NoticeStep[] = [];
@@ -369,6 +392,7 @@ export class LibraryStore {
       });
       if (entry) entry.folderName = newFolder;
       if (this.active === oldFolder) this.active = newFolder;
+      if (this.keystrokes?.folder === oldFolder) this.keystrokes = null;
       book.folderName = newFolder;
       await this.saveIndex();
     }
@@ -453,9 +477,14 @@ export class LibraryStore {
     return sheet && { id: sheet.id, createdAt: sheet.createdAt, stackId: sheet.stackId ?? null };
   }
 
-  saveSheet(folder: string, sheet: SheetRecord, mirror = false): Promise<void> {
+  /**
+   * Writes a sheet record. `typedUpTo`: the last keystroke change of the sheet the record
+   * holds (0: none of them, as for a blank sheet put in while typing goes on); every change
+   * handed over so far when not given.
+   */
+  saveSheet(folder: string, sheet: SheetRecord, mirror = false, typedUpTo?: number): Promise<void> {
     return this.serial(folder, async () => {
-      await saveSheet(this.files, folder, sheet);
+      await this.writeSheetNow(folder, sheet, false, typedUpTo);
       if (mirror) await this.writeMirrorsNow(folder);
     });
   }
@@ -465,8 +494,44 @@ export class LibraryStore {
    * earlier such save of this run wrote is replaced without a revision. Typing saved every
    * few seconds would otherwise keep a whole copy of the sheet at every save.
    */
-  saveSheetInProgress(folder: string, sheet: SheetRecord): Promise<void> {
-    return this.serial(folder, () => saveSheet(this.files, folder, sheet, true));
+  saveSheetInProgress(folder: string, sheet: SheetRecord, typedUpTo?: number): Promise<void> {
+    return this.serial(folder, () => this.writeSheetNow(folder, sheet, true, typedUpTo));
+  }
+
+  /** A sheet write of the open book folds its keystroke log: the record written holds the typing up to `typedUpTo`. */
+  private writeSheetNow(folder: string, sheet: SheetRecord, inProgress: boolean, typedUpTo: number | undefined): Promise<void> {
+    const log = this.keystrokes?.folder === folder ? this.keystrokes : null;
+    if (!log) return saveSheet(this.files, folder, sheet, inProgress);
+    return log.folding(sheet.id, typedUpTo, (beforeWrite) => saveSheet(this.files, folder, sheet, inProgress, beforeWrite));
+  }
+
+  // ---- keystroke log ----------------------------------------------------------------
+
+  /**
+   * Hands over what changed on the sheet in the machine of the open book since the last
+   * change, for its keystroke log; returns the change's number (for `typedUpTo`), or null
+   * when the folder is not the open book's.
+   */
+  recordKeystrokes(folder: string, sheetId: string, change: KeystrokeChange): number | null {
+    if (folder !== this.active) return null;
+    if (this.keystrokes?.folder !== folder) this.keystrokes = this.newKeystrokeLog(folder);
+    return this.keystrokes.record(sheetId, change);
+  }
+
+  private newKeystrokeLog(folder: string): KeystrokeLog {
+    return createKeystrokeLog({ fs: this.fs, folder, report: (failure) => this.onError(failure) });
+  }
+
+  /** The sheets whose typing was recovered from a log left by a crash when the book was opened; asked once. */
+  takeRecoveredTyping(folder: string): string[] {
+    const sheets = this.recoveredTyping.get(folder) ?? [];
+    this.recoveredTyping.delete(folder);
+    return sheets;
+  }
+
+  /** Waits for the keystroke log's steps handed over so far. */
+  async keystrokesWritten(): Promise<void> {
+    await this.keystrokes?.settled();
   }
 
   /**
@@ -647,12 +712,16 @@ export class LibraryStore {
   }
 
   async refreshBookStats(book: BookRecord, order: SheetOrder): Promise<void> {
+    await this.countBook(book, order);
+    await this.saveBook(book, false);
+  }
+
+  /** Brings the book's figures up to date from its filed sheets, in the caller's record; the record is not written. */
+  private async countBook(book: BookRecord, order: SheetOrder): Promise<void> {
     const texts: string[] = [];
     for await (const sheet of storedSheets(this.files, book.folderName, filedSheetIds(order), true)) texts.push(mirrorSheetText(sheet));
     await updateSummary(this.files, book.folderName);
-    // the caller's record is the one brought up to date, as a save sets its time
     Object.assign(book, updateBookSummaryFromTexts(book, texts, book.spark.text));
-    await this.saveBook(book, false);
   }
 
   // ---- legacy layout ----------------------------------------------------------------
@@ -668,8 +737,9 @@ export class LibraryStore {
 
   /**
    * Saves the open book: the sheet in the machine first (it holds what was typed since the
-   * last save), then the book's records, its figures from its filed sheets (the library
-   * shows the counts of a book just left) and the Markdown mirror once.
+   * last save), then the book's records, each once, the book's with its figures from its
+   * filed sheets (the library shows the counts of a book just left), and the Markdown
+   * mirror once.
    */
   async saveOpenBook(source: OpenBookSource, options: OpenBookSaveOptions = {}): Promise<void> {
     const open = source.bookToSave();
@@ -677,16 +747,16 @@ export class LibraryStore {
     const folder = open.book.folderName;
     const live = await source.liveSheet?.();
     if (live) {
-      if (options.automatic) await this.saveSheetInProgress(folder, live);
-      else await this.saveSheet(folder, live);
-      await this.saveBook(open.book, false);
+      if (options.automatic) await this.saveSheetInProgress(folder, live.record, live.typedUpTo);
+      else await this.saveSheet(folder, live.record, false, live.typedUpTo);
     }
+    // the figures first, so that the book's record (with the last place the sheet was taken at) is written once
+    await this.countBook(open.book, open.order);
     await this.saveBook(open.book, false);
     await this.saveStructure(folder, open.structure, false);
     await this.saveOrder(folder, open.order, false);
     await this.saveDesk(folder, open.desk, false);
     await this.saveJournal(folder, open.journal, false);
-    await this.refreshBookStats(open.book, open.order);
     const mirror = this.writeMirrors(folder).then(() => source.saved?.());
     if (!options.leaving) return mirror;
     const tracked: Promise<void> = mirror.catch((failure) => this.onError(failure)).finally(() => this.leftMirrors.delete(tracked));

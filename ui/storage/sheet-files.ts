@@ -127,8 +127,16 @@ export async function loadSheet(files: SheetFiles, folder: string, id: string): 
  * of this run wrote is a moment of the typing, not a version: it is replaced without a
  * revision, so that a stretch of typing keeps one revision (the text before it), however
  * many saves it takes.
+ *
+ * `beforeWrite` hears the hash of the file about to be written, before it is written.
  */
-export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetRecord, inProgress = false): Promise<void> {
+export async function saveSheet(
+  files: SheetFiles,
+  folder: string,
+  sheet: SheetRecord,
+  inProgress = false,
+  beforeWrite?: (sha256: string) => Promise<void>,
+): Promise<void> {
   const path = sheetPath(folder, sheet.id);
   const onDisk = (await files.fs.exists(path)) ? await readText(files.fs, path) : null;
   const known = onDisk === null ? null : files.written.find(path, onDisk);
@@ -148,6 +156,7 @@ export async function saveSheet(files: SheetFiles, folder: string, sheet: SheetR
   }
   await files.fs.mkdir(dataPath(folder, RecordFiles.sheets));
   const fileText = encodeRecord(record);
+  if (beforeWrite) await beforeWrite(await contentHash(fileText));
   await files.cache.writing(folder, sheet.id, async () => {
     const sha256 = await writeRecordText(files.fs, path, fileText, 'sheet');
     const facts = factsOf(record, text, sha256);

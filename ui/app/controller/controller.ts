@@ -83,7 +83,11 @@ export async function startApplication(doc: Document = document): Promise<void> 
     showStorageError: workspace.errors.report,
     settleInput: () => inputOrder.settle(),
   });
-  const books = createOpenBooks({ state, workspace, navigation, session, lookups, machine, status });
+  const notice = (text: string): void => {
+    status(text);
+    if (machine.isShown()) machine.panels.showTopPanel();
+  };
+  const books = createOpenBooks({ state, workspace, navigation, session, lookups, machine, status, notice });
   const openDeskSettings = createDeskSettings({ state, overlay, workspace, navigation, books, session });
   const library = createLibraryCallbacks({
     state,
@@ -106,6 +110,7 @@ export async function startApplication(doc: Document = document): Promise<void> 
     insert: () => void session.insertPaper(),
     leave: () => void session.leaveTypewriter(),
     markDirty: workspace.markDirty,
+    keystrokes: session.recordKeystrokes,
     save: saving.machine,
     exportSheetText: saving.exportSheetText,
     exportSheetPng: saving.exportSheetPng,

@@ -9,6 +9,8 @@ import type { BookSpace, ControllerState } from './state';
 import type { Workspace } from './workspace';
 
 export const SAVED = 'Saved';
+/** Opening a book found typing that only the keystroke log held, and put it back onto its sheet. */
+export const RECOVERED_TYPING = 'The last typing was recovered.';
 
 export type OpenTarget = 'book' | 'typewriter';
 
@@ -40,11 +42,18 @@ export interface OpenBooksDeps {
   lookups: StackLookups;
   machine: { isShown(): boolean };
   status(text: string): void;
+  /** A line the writer must see where they are: on the typewriter its top panel shows it. */
+  notice(text: string): void;
 }
+
+/** How long a notice stands before "Saved" may take its place. */
+export const NOTICE_STANDS_MS = 8000;
 
 export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
   const { state, workspace, navigation, session, lookups, status } = deps;
   const reportFailure = (failure: unknown): void => workspace.errors.report(failure);
+  // a notice is not replaced by the next automatic save's "Saved" before it could be read
+  let noticeUntil = 0;
 
   /** What the store saves of the open book: the book as the screens hold it, and the sheet in the machine when the typewriter shows. */
   const source: OpenBookSource = {
@@ -58,7 +67,9 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       if (!open || !deps.machine.isShown() || state.session?.bookId !== open.book.id) return null;
       return session.liveSheetRecord();
     },
-    saved: () => status(SAVED),
+    saved: () => {
+      if (Date.now() >= noticeUntil) status(SAVED);
+    },
   };
 
   const saveOpenBook = async (options: OpenBookSaveOptions = {}): Promise<void> => {
@@ -119,6 +130,11 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
         await session.enterTypewriter(place.sceneId, place.mode, null);
       } else {
         await navigation.renderBook();
+      }
+      // after the entry's own line, so that this one is what the writer reads
+      if (store.takeRecoveredTyping(open.book.folderName).length > 0) {
+        noticeUntil = Date.now() + NOTICE_STANDS_MS;
+        deps.notice(RECOVERED_TYPING);
       }
     } catch (failure) {
       reportFailure(failure);

@@ -137,7 +137,8 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
 
       // the stacked sheet did not load: a fresh one after all
       fresh ??= feedFresh();
-      await store.saveSheet(folder, fresh);
+      // typing on the blank sheet meanwhile is not in this record: it stays in the keystroke log
+      await store.saveSheet(folder, fresh, false, 0);
       state.stackLookup.set(fresh.id, fresh.stackId ?? null);
       store.markDirty();
     } catch (failure) {

@@ -6,7 +6,7 @@ import { countEntry, HINT_ENTRIES } from '../typewriter';
 import type { Leaving } from './leaving';
 import type { LiveSheet } from './live-sheet';
 import type { SessionContext } from './session-context';
-import { carriageOnEntry, entryMessage, isRemovedSheet, sessionCrumbs, sessionHome, stackPlaceOf, type EntryOptions } from './session-record';
+import { carriageOnEntry, continuedStackOf, entryMessage, isRemovedSheet, sessionCrumbs, sessionHome, stackPlaceOf, type EntryOptions } from './session-record';
 
 export type EnterTypewriter = (sceneId: string | null, mode: PlaceMode, sheetId: string | null, options?: EntryOptions) => Promise<void>;
 
@@ -14,7 +14,8 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
   const { state, machine } = ctx;
   const { engine } = machine;
 
-  return async (sceneId, mode, sheetId, options = {}) => {
+  return async (sceneId, mode, sheetId, given = {}) => {
+    let options = given;
     const open = state.openBook;
     const store = state.store;
     if (!open || !store) return;
@@ -48,6 +49,13 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
         sheet = newSheetRecord({ cols: engine.sheet.cols, rows: engine.sheet.rows });
         sheet.sceneId = sceneId;
         await store.saveSheet(folder, sheet);
+      } else if (sheet.stackId && !sheet.completedAt) {
+        // the session this sheet was typed in goes on: its stack, filed where its sheets are
+        await ctx.ensureStackLookup();
+        const continued = continuedStackOf(open.order, open.desk, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
+        stack = continued;
+        if (continued.chapterId && continued.chapterId === sceneId) options = { ...options, fromChapter: true };
+        if (continued.deskItemId) options = { ...options, deskItemId: continued.deskItemId, fromDesk: true };
       }
     }
     sheet.sceneId = scene;

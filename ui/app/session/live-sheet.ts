@@ -1,8 +1,10 @@
 // The sheet in the machine, saved where it is: in progress, with the machine's state, filed
 // nowhere until it is ejected or set aside.
 import type { SheetRecord } from '../../model';
+import type { LiveSheetSave } from '../../storage';
 import type { Ejecting } from './eject';
 import type { FilingQueue } from './filing-queue';
+import type { KeystrokeRecorder } from './keystroke-recorder';
 import { sessionBook, type SessionBook, type SessionContext } from './session-context';
 
 export interface LiveSheet {
@@ -11,16 +13,16 @@ export interface LiveSheet {
    * place set to the carriage; null off the typewriter, without a session of the open book,
    * or when an eject took the sheet meanwhile (the store is then marked dirty).
    */
-  liveSheetRecord(): Promise<SheetRecord | null>;
+  liveSheetRecord(): Promise<LiveSheetSave | null>;
   /** Saves the sheet in the machine and the book record (with its Markdown mirror unless `mirror` is false). */
   saveLiveSheet(mirror?: boolean): Promise<void>;
 }
 
-export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: Ejecting): LiveSheet {
+export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: Ejecting, keystrokes: KeystrokeRecorder): LiveSheet {
   const { state, machine } = ctx;
   const { engine } = machine;
 
-  const recordOf = async (): Promise<{ record: SheetRecord; found: SessionBook } | null> => {
+  const recordOf = async (): Promise<{ record: SheetRecord; typedUpTo: number; found: SessionBook } | null> => {
     ctx.settleInput?.();
     // an eject that runs now files its sheet first; the sheet in the machine is the next one
     await eject.settled();
@@ -28,6 +30,8 @@ export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: 
     if (!found || state.screen !== 'typewriter') return null;
     await queue.fileAll();
     const { open, store, session, folder } = found;
+    // the keystroke log is cut at the same moment: the record holds exactly its changes up to here
+    const typedUpTo = keystrokes.cut();
     const snapshot = engine.snapshot();
     open.book.lastPlace.row = snapshot.row;
     open.book.lastPlace.col = snapshot.col;
@@ -50,16 +54,19 @@ export function createLiveSheet(ctx: SessionContext, queue: FilingQueue, eject: 
       ejectedAt: null,
       stackId: stored?.stackId ?? null,
     };
-    return { record, found };
+    return { record, typedUpTo, found };
   };
 
   return {
-    liveSheetRecord: async () => (await recordOf())?.record ?? null,
+    liveSheetRecord: async () => {
+      const live = await recordOf();
+      return live && { record: live.record, typedUpTo: live.typedUpTo };
+    },
     saveLiveSheet: async (mirror = true) => {
       const live = await recordOf();
       if (!live) return;
       const { store, folder, open } = live.found;
-      await store.saveSheet(folder, live.record);
+      await store.saveSheet(folder, live.record, false, live.typedUpTo);
       await store.saveBook(open.book, mirror);
     },
   };

@@ -146,6 +146,33 @@ export function stackPlaceOf(
   return { stackId: sheetStackId, before: sheetsBefore(run, sheetId), after: sheetsAfter(run, sheetId) };
 }
 
+/** Where the earlier sheets of a session's stack lie, found again when the session goes on after a restart. */
+export interface ContinuedStack extends StackPlace {
+  /** The chapter whose list holds them, when it is a chapter's. */
+  chapterId: string | null;
+  /** The desk paper that shows them, when it is a paper's. */
+  deskItemId: string | null;
+}
+
+/**
+ * A sheet in progress that belongs to a stack goes back into the machine after a restart
+ * (or once the program was closed): its session's earlier sheets are filed as the run of
+ * that stack in Unsorted, a chapter or on a desk paper, and the session goes on with
+ * that stack, so that the sheets ejected from now on join it.
+ */
+export function continuedStackOf(order: SheetOrder, desk: Desk, stackId: string, lookup: StackLookup): ContinuedStack {
+  const lists: { ids: readonly string[]; chapterId: string | null; deskItemId: string | null }[] = [
+    { ids: order.unsorted, chapterId: null, deskItemId: null },
+    ...Object.entries(order.byScene).map(([chapterId, ids]) => ({ ids, chapterId, deskItemId: null })),
+    ...desk.items.filter((item) => item.kind === 'paper').map((item) => ({ ids: deskSheetIds(item), chapterId: null, deskItemId: item.id })),
+  ];
+  for (const list of lists) {
+    const run = list.ids.filter((id) => lookup(id) === stackId);
+    if (run.length > 0) return { stackId, before: run, after: [], chapterId: list.chapterId, deskItemId: list.deskItemId };
+  }
+  return { stackId, before: [], after: [], chapterId: null, deskItemId: null };
+}
+
 /** The scene an ejected sheet is typed for: the session's, as its crumbs showed. */
 export function ejectedSceneId(session: TypewriterSession): string | null {
   return session.sceneId;

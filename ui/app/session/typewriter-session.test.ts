@@ -314,4 +314,55 @@ describe('typewriter session', () => {
     expect(filed).toContain(typed);
     expect(new Set(filed).size).toBe(filed.length);
   });
+
+  it.each([
+    { name: 'in Unsorted', chapter: null },
+    { name: 'in a chapter', chapter: 'chapter-9' },
+  ])('goes on with the stack a session began on after a restart, $name', async ({ chapter }) => {
+    const r = await rig();
+    const [a, b, c] = [await storedSheet(r, 'aaa', 's'), await storedSheet(r, 'bbb', 's'), await storedSheet(r, 'ccc', 's')];
+    const ids = [a.id, b.id, c.id];
+    if (chapter) r.state.openBook!.order.byScene[chapter] = ids;
+    else r.state.openBook!.order.unsorted = ids;
+    await r.store.saveOrder(r.folder, r.state.openBook!.order);
+    await r.flows.enterTypewriter(chapter, 'scene', c.id, chapter ? { fromChapter: true } : {});
+    await r.flows.ejectAndFeed();
+    const typedBefore = r.state.session!.liveSheetId;
+    r.type('before the restart');
+    await r.flows.saveLiveSheet();
+    // the program ends (killed or closed) and starts again: the book opens at its last place
+    const reopened = (await r.store.loadBook(r.state.openBook!.book.id))!;
+    r.state.openBook = reopened;
+    r.state.session = null;
+    r.state.stackLookup.clear();
+    await r.flows.enterTypewriter(reopened.book.lastPlace.sceneId, reopened.book.lastPlace.mode, null);
+    expect(r.state.session).toMatchObject({ liveSheetId: typedBefore, sessionStackId: 's' });
+    r.type(' and after');
+    await r.flows.ejectAndFeed();
+    const next = r.state.session!.liveSheetId;
+    expect([(await r.sheet(typedBefore))!.stackId, (await r.sheet(next))!.stackId]).toEqual(['s', 's']);
+    expect(textOf(await r.sheet(typedBefore))).toBe('before the restart and after');
+    const list = chapter ? r.state.openBook!.order.byScene[chapter] : r.state.openBook!.order.unsorted;
+    expect(list).toEqual([...ids, typedBefore]);
+    expect(r.errors).toEqual([]);
+  });
+
+  it('keeps typing that no save reached in the keystroke log, and it is back on the sheet when the book opens again', async () => {
+    const r = await rig();
+    await r.flows.enterTypewriter(null, 'scene', null);
+    const live = r.state.session!.liveSheetId;
+    r.type('saved ');
+    await r.flows.saveLiveSheet();
+    for (const char of 'only in the log') r.flows.recordKeystrokes(r.engine.strike(char));
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    await r.store.keystrokesWritten();
+    // the program is killed: nothing more is saved, the next run opens the book
+    const next = await LibraryStore.openWith(ws.backend, (error) => r.errors.push(error), { focusTarget: null });
+    await next.loadBook(r.state.openBook!.book.id);
+    const sheet = (await next.loadSheet(r.folder, live))!;
+    expect(textOf(sheet)).toBe('saved only in the log');
+    expect(sheet.machine).toMatchObject({ row: r.engine.row, col: r.engine.col });
+    expect(next.takeRecoveredTyping(r.folder)).toEqual([live]);
+    expect(r.errors).toEqual([]);
+  });
 });

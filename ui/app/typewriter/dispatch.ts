@@ -19,8 +19,8 @@ export interface DispatchTargets {
   isTypewriterShown(): boolean;
   /** Ejects and feeds a fresh sheet when the carriage has passed the bottom. */
   autoEject(): void;
-  /** Every batch changes the sheet in the machine: the automatic save is due. */
-  markDirty(): void;
+  /** Every batch changes the sheet in the machine: the automatic save is due (and the batch is recorded). */
+  markDirty(events: readonly EngineEvent[]): void;
   /** Runs a callback before the next frame is drawn. */
   requestFrame(callback: () => void): void;
   setTimer(callback: () => void, ms: number): void;
@@ -132,7 +132,7 @@ export function createDispatch(targets: DispatchTargets): Dispatch {
     schedule.request(key.time);
     // at once: a key typed next goes to the machine, not to a control of a panel still shown
     if (events.some((event) => event.type === 'struck' && !event.noPaper)) targets.hidePanels();
-    targets.markDirty();
+    targets.markDirty(events);
     for (const event of events) if (event.type === 'locked' && engine.pastBottom()) targets.autoEject();
     const feedsForward = events.some((event) => event.type === 'lineFeed' || (event.type === 'platen' && event.direction === 1));
     if (feedsForward && targets.isTypewriterShown()) targets.autoEject();

@@ -56,6 +56,8 @@ export interface TypewriterHooks {
   leave(): void;
   /** After every batch of engine events. */
   markDirty(): void;
+  /** After every batch of engine events, with the batch: what changed on the sheet is recorded. */
+  keystrokes(events: readonly EngineEvent[]): void;
   /** The top panel's "Save" menu. */
   save: MachineSaveHandlers;
   /** "Sheet text": the sheet in the machine as a text file; its result is not shown. */
@@ -194,7 +196,11 @@ export async function createTypewriterScreen(container: HTMLElement): Promise<Ty
     },
     isTypewriterShown,
     autoEject: () => autoEject(),
-    markDirty: () => hooks().markDirty(),
+    markDirty: (events) => {
+      const connectedHooks = hooks();
+      connectedHooks.keystrokes(events);
+      connectedHooks.markDirty();
+    },
     requestFrame: (callback) => requestAnimationFrame(callback),
     setTimer: (callback, ms) => setTimeout(callback, ms),
     now: () => performance.now(),
