@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium } from '../support/browser';
-import { clickPanel, machineText, openTypewriter, typeOnMachine } from './app-support';
+import { clickPanel, machineCaughtUp, machineText, openTypewriter, typeOnMachine } from './app-support';
 
 let browser: Browser;
 const shots = process.env.FOLIOLOOM_SHOTS;
@@ -137,8 +137,11 @@ describe('the typewriter panels from the keyboard', () => {
 });
 
 /** Each character on the sheet in the machine with its row. */
-const glyphRows = (page: Page) =>
-  page.evaluate(() => Object.fromEntries([...document.querySelectorAll<HTMLElement>('.paper-glyphs .glyph')].map((glyph) => [glyph.textContent, Number(glyph.dataset.row)])));
+/** Each glyph's row on the sheet, once the machine shows every key typed. */
+const glyphRows = async (page: Page) => {
+  await machineCaughtUp(page);
+  return page.evaluate(() => Object.fromEntries([...document.querySelectorAll<HTMLElement>('.paper-glyphs .glyph')].map((glyph) => [glyph.textContent, Number(glyph.dataset.row)])));
+};
 
 describe('the typewriter panels with the mouse', () => {
   it('leave the keys to the machine: Enter and Space after a click on Eject or a spacing notch type on the sheet', async () => {
