@@ -23,6 +23,9 @@ afterAll(async () => {
 beforeEach(async () => {
   await page.reload();
   await page.waitForFunction(() => 'orderLab' in window);
+  // the events below are stamped up to 0.6 s in the past: a page younger than that would
+  // see them from before it began, their times cut to its start and their order lost
+  await page.waitForFunction(() => performance.now() > 1000);
 });
 
 const lab = <T>(read: (lab: OrderLab) => T): Promise<T> => page.evaluate(`(${read.toString()})(window.orderLab)`) as Promise<T>;

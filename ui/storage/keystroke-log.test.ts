@@ -129,7 +129,8 @@ describe('the keystroke log on a real workspace', () => {
     expect(trash.map((name) => name.replace(/^\d+-/, ''))).toEqual(['Book_.clattern_keystrokes.jsonl']);
     expect(await ws.disk(`Book/Корзина/${trash[0]}`)).toBe(log);
     expect(errors).toHaveLength(1);
-    expect(errors[0]).toMatchObject({ path: LOG });
-    expect(String((errors[0] as Error).message)).toContain('Корзина');
+    // told with whatever else opening the book set aside, naming the file and where it went
+    expect(errors[0]).toMatchObject({ kind: 'set-aside', steps: [{ path: LOG }] });
+    expect((errors[0] as { steps: { done: string }[] }).steps[0]!.done).toContain('Корзина');
   });
 });

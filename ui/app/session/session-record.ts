@@ -75,6 +75,8 @@ export function sessionHome(order: SheetOrder, structure: readonly StructureNode
   const held = listHolding(order, sheetId);
   if (held === 'unsorted') return { kind: 'unsorted' };
   if (held !== null) return { kind: 'chapter', chapterId: held };
+  // a session that goes on with a stack filed in a chapter files its sheets there too
+  if (options.fromChapter && sceneId && order.byScene[sceneId]) return { kind: 'chapter', chapterId: sceneId };
   if (sceneId && structure.some((node) => node.id === sceneId && node.kind === 'scene')) return { kind: 'chapter', chapterId: sceneId };
   return { kind: 'unsorted' };
 }
