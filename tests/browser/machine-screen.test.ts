@@ -318,8 +318,6 @@ describe('settings dialog', () => {
     await page.mouse.move(W / 2, 300);
     await page.keyboard.type('a');
     await machineCaughtUp(page);
-    // on a busy machine the key may come later than one gathering of keys: its glyph is waited for
-    await page.waitForSelector('.glyph');
     const dx = await page.$eval('.glyph', (g) => (g as HTMLElement).dataset.dx);
     expect(dx).toBe(`${strikeJitter(0, 'a').dx.toFixed(3)}px`);
     expect(dx).not.toBe(`${strikeJitter(1947, 'a').dx.toFixed(3)}px`);
@@ -336,8 +334,6 @@ describe('settings dialog', () => {
     await page.keyboard.press('Enter');
     await page.keyboard.type('q');
     await machineCaughtUp(page);
-    // on a busy machine the key may come later than one gathering of keys: its glyph is waited for
-    await page.waitForSelector('.glyph');
     expect(await page.$eval('.glyph', (g) => (g as HTMLElement).dataset.col)).toBe('10');
   });
 
@@ -351,8 +347,6 @@ describe('settings dialog', () => {
     await page.keyboard.press('Enter');
     await page.keyboard.type('q');
     await machineCaughtUp(page);
-    // on a busy machine the key may come later than one gathering of keys: its glyph is waited for
-    await page.waitForSelector('.glyph');
     const glyph = await page.$eval('.glyph', (g) => ({ col: (g as HTMLElement).dataset.col, font: getComputedStyle(g).fontFamily }));
     expect(glyph).toEqual({ col: '15', font: '"PT Mono", ui-monospace, monospace' });
     expect(await page.evaluate(() => document.documentElement.dataset.typeface)).toBe('pt-mono');
