@@ -54,6 +54,7 @@ async function storedHash(fs: StorageBackend, folder: string, sheetId: string): 
 
 export function createKeystrokeLog({ fs, folder, report }: KeystrokeLogDeps): KeystrokeLog {
   const path = keystrokeLogPath(folder);
+  let failing = false;
   /** Lines in the file now, in order. */
   let lines: LogLine[] = [];
   const bases = new Map<string, string | null>();
@@ -102,7 +103,14 @@ export function createKeystrokeLog({ fs, folder, report }: KeystrokeLogDeps): Ke
         if (change.cells) line.cells = change.cells;
         if (change.machine) line.machine = change.machine;
         await append(line);
-      }).catch(report);
+        failing = false;
+      }).catch((failure: unknown) => {
+        // appends come a few times a second: a folder gone or a full drive is told once, not
+        // again with every append while it lasts (the regular saves tell it as well)
+        if (failing) return;
+        failing = true;
+        report(failure);
+      });
       return number;
     },
     folding(sheetId, typedUpTo, write) {
