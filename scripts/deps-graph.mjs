@@ -44,9 +44,9 @@ function walk(dir, out = []) {
 
 const files = ['ui', 'tests', 'scripts/bench'].filter((d) => existsSync(path.join(root, d))).flatMap((d) => walk(d));
 
-function resolve(from, spec) {
-  if (!spec.startsWith('.')) return null;
-  const base = path.posix.normalize(path.posix.join(path.posix.dirname(from), spec));
+function resolve(from, specifier) {
+  if (!specifier.startsWith('.')) return null;
+  const base = path.posix.normalize(path.posix.join(path.posix.dirname(from), specifier));
   for (const candidate of [base, `${base}.ts`, `${base}/index.ts`]) {
     const full = path.join(root, candidate);
     if (existsSync(full) && statSync(full).isFile()) return candidate;
@@ -58,8 +58,8 @@ function resolve(from, spec) {
 function importsOf(file) {
   const source = ts.createSourceFile(file, readFileSync(path.join(root, file), 'utf8'), ts.ScriptTarget.ES2022, false);
   const found = [];
-  const add = (spec, typeOnly, names = ['*']) => {
-    const target = resolve(file, spec);
+  const add = (specifier, typeOnly, names = ['*']) => {
+    const target = resolve(file, specifier);
     if (target) found.push({ target, typeOnly, names });
   };
   const namesOf = (bindings) => (bindings && 'elements' in bindings ? bindings.elements.map((e) => (e.propertyName ?? e.name).text) : ['*']);
