@@ -15,15 +15,7 @@ export { chromeStateFor, calloutText, type ChromeState } from './chrome-state';
 export { buildMachineScene } from './scene';
 export { MachineView, type ShownMachine } from './machine-view';
 export { canZoomIn, canZoomOut, roundZoom, steppedZoom, ZOOM_STEP } from './zoom';
-export {
-  createPlatenKnob,
-  knobGeometry,
-  mountPlatenKnob,
-  type KnobGeometry,
-  type PlatenKnob,
-  type PlatenKnobOptions,
-  type StepReport,
-  type StepSource,
-} from './knob';
+// the platen knob is the machine's own part: its folder decides what it shows
+export * from './knob';
 // the sheet snapshot's painter, for the export that saves it and the earlier versions' preview
 export { SheetImage, paintSheet, renderSheetPng, sheetImageSize } from './sheet-image';
