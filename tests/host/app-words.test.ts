@@ -7,6 +7,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { PERIODIC_FLUSH_MS } from '../../ui/storage/autosave';
 import { Keys, removeTempFolder, requireHostWindow, type Session } from './webdriver';
 import { createBook, freshFolders, onTypewriter, press, sheetTextOnDisk, sheetTextsOnDisk, sleep, startApp, toSpace, toTypewriter, waitFor, type HostApp } from './app-support';
 
@@ -351,6 +352,10 @@ describe('messages that tell the truth', () => {
     await waitFor(session, "return !document.querySelector('.storage-error')");
     xtype('d');
     await glyphCount(session, 4);
+    // the folder is still gone, so the next saves fail as well: the box the writer closed
+    // does not come back to take the keys every few seconds
+    await sleep(PERIODIC_FLUSH_MS + 1500);
+    expect(await session.executeSync<boolean>("return !!document.querySelector('.storage-error')")).toBe(false);
     const rows = await glyphRows(session);
     expect(Object.keys(rows).sort()).toEqual(['a', 'b', 'c', 'd']);
     expect(new Set(Object.values(rows)).size).toBe(1);

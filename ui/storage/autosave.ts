@@ -9,6 +9,8 @@ export interface AutosaveHooks {
   /** Runs one save of the writer's changes: the store marks the open book pending around `persist`. */
   save(persist: PersistCallback): Promise<void>;
   onError(failure: unknown): void;
+  /** A pass saved everything it set out to: a trouble told before is over. */
+  onSaved?(): void;
 }
 
 /**
@@ -53,6 +55,7 @@ export function createAutosave(hooks: AutosaveHooks): Autosave {
         hooks.onError(failure);
         throw failure;
       }
+      hooks.onSaved?.();
     } while (dirty && persist && untilClean);
   }
 

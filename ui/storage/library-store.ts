@@ -105,6 +105,8 @@ export interface OpenBookSaveOptions {
 export interface LibraryStoreOptions {
   /** Where the loss of window focus is heard; the window itself unless given. */
   focusTarget?: EventTarget | null;
+  /** An automatic or asked-for save went through. */
+  onSaved?(): void;
 }
 
 
@@ -150,7 +152,12 @@ export class LibraryStore {
   ) {
     const focusTarget = options.focusTarget !== undefined ? options.focusTarget : typeof window !== 'undefined' ? window : null;
     this.files = { fs, cache: this.cache, written: createWrittenSheets(), report: (problem) => this.onError(problem) };
-    this.autosave = createAutosave({ focusTarget, onError: (failure) => this.onError(failure), save: (persist) => this.saveActive(persist) });
+    this.autosave = createAutosave({
+      focusTarget,
+      onError: (failure) => this.onError(failure),
+      onSaved: options.onSaved,
+      save: (persist) => this.saveActive(persist),
+    });
   }
 
   static async open(root: string, onError: StoreErrorCallback, options: LibraryStoreOptions = {}): Promise<LibraryStore> {

@@ -171,7 +171,7 @@ export interface StorageErrors {
    * writer who closes again after reading it means to go. True when the window may close.
    */
   closeDespite(failure: unknown): boolean;
-  /** Saving works again (the folder was chosen again): a refused close is forgotten. */
+  /** Saving works again: a refused close and the messages the writer closed are forgotten. */
   saved(): void;
 }
 
@@ -187,18 +187,32 @@ export interface StorageErrorsDeps {
 export function createStorageErrors(deps: StorageErrorsDeps): StorageErrors {
   const reported = new WeakSet<object>();
   let closeRefused = false;
+  // A trouble that lasts (the folder unplugged) fails every save until it ends; once the writer
+  // has read it and closed the box, it is kept on the status line instead of taking the keys
+  // again every few seconds. What is in the open box is what OK will count as read.
+  let inBox = new Set<string>();
+  let closedByWriter = new Set<string>();
+  const keyOf = (view: StorageErrorView): string | null => (view.steps.length === 0 ? `${view.message}\n${view.path}` : null);
 
   const show = (error: unknown): void => {
     if (error !== null && typeof error === 'object') reported.add(error);
     const view = storageErrorView(error, deps.workspaceRoot());
     deps.status(storageErrorStatus(view));
+    const key = keyOf(view);
+    if (key !== null && closedByWriter.has(key) && !closeRefused) return;
     // a message that comes while another is read joins it instead of taking its place; a
     // refused close is the exception: its box says, last, what closing again will do
     const shown = deps.overlay.showing && !closeRefused ? deps.overlay.element.querySelector<HTMLElement>('.storage-error') : null;
-    if (shown && addToStorageErrorBox(shown, view)) return;
-    deps.overlay.show(
-      storageErrorBox(view, { onOk: () => deps.overlay.hide(), onChooseFolder: () => deps.chooseFolderAgain() }, closeRefused ? CLOSE_REFUSED : undefined),
-    );
+    if (shown && addToStorageErrorBox(shown, view)) {
+      if (key !== null) inBox.add(key);
+      return;
+    }
+    inBox = new Set(key === null ? [] : [key]);
+    const onOk = (): void => {
+      closedByWriter = new Set([...closedByWriter, ...inBox]);
+      deps.overlay.hide();
+    };
+    deps.overlay.show(storageErrorBox(view, { onOk, onChooseFolder: () => deps.chooseFolderAgain() }, closeRefused ? CLOSE_REFUSED : undefined));
   };
 
   return {
@@ -215,6 +229,7 @@ export function createStorageErrors(deps: StorageErrorsDeps): StorageErrors {
     },
     saved: () => {
       closeRefused = false;
+      closedByWriter = new Set();
     },
   };
 }

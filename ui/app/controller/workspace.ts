@@ -121,9 +121,13 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
         throw persistError(workspaceRoot, undefined, { human: LOCKED_MESSAGE });
       }
       const generation = storeGeneration;
-      store = await LibraryStore.openWith(backend, (problem) => {
-        if (generation === storeGeneration) errors.show(problem);
-      });
+      store = await LibraryStore.openWith(
+        backend,
+        (problem) => {
+          if (generation === storeGeneration) errors.show(problem);
+        },
+        { onSaved: () => errors.saved() },
+      );
     } catch (failure) {
       void held?.release().catch(() => undefined);
       if (!(isPersistError(failure) && failure.needsFolder)) errors.show(failure);
