@@ -333,8 +333,8 @@ describe('settings dialog', () => {
     await page.mouse.move(W / 2, 300);
     await page.keyboard.press('Enter');
     await page.keyboard.type('q');
-    await machineCaughtUp(page);
-    expect(await page.$eval('.glyph', (g) => (g as HTMLElement).dataset.col)).toBe('10');
+    // the view takes the keys in its own time, later on a busy machine
+    await expect.poll(() => page.evaluate(() => document.querySelector<HTMLElement>('.glyph')?.dataset.col ?? null)).toBe('10');
   });
 
   it('sets margins and a typeface on Close, measuring the page again', async () => {
@@ -346,9 +346,12 @@ describe('settings dialog', () => {
     await page.mouse.move(W / 2, 300);
     await page.keyboard.press('Enter');
     await page.keyboard.type('q');
-    await machineCaughtUp(page);
-    const glyph = await page.$eval('.glyph', (g) => ({ col: (g as HTMLElement).dataset.col, font: getComputedStyle(g).fontFamily }));
-    expect(glyph).toEqual({ col: '15', font: '"PT Mono", ui-monospace, monospace' });
+    const glyph = () =>
+      page.evaluate(() => {
+        const shown = document.querySelector<HTMLElement>('.glyph');
+        return shown ? { col: shown.dataset.col, font: getComputedStyle(shown).fontFamily } : null;
+      });
+    await expect.poll(glyph).toEqual({ col: '15', font: '"PT Mono", ui-monospace, monospace' });
     expect(await page.evaluate(() => document.documentElement.dataset.typeface)).toBe('pt-mono');
     expect(await page.$eval('.field-scale__stop--l', (s) => parseFloat((s as HTMLElement).style.left))).toBeCloseTo(40 + 15 * 11.6 - 7, 6);
     expect(await page.$$eval('.field-scale__tick', (all) => all.length)).toBe(83);
