@@ -64,36 +64,39 @@ afterAll(() => removeTempFolder(temp));
 
 describe('a restart of the host window', () => {
   it.each([
-    { name: 'a kill', end: 'SIGKILL' as const },
-    { name: 'a normal close', end: 'SIGTERM' as const },
-  ])('keeps the stack the session in the machine began, over $name', async ({ end }) => {
+    { name: 'a kill after two ejects', end: 'SIGKILL' as const, ejected: ['one', 'two'], inMachine: 'three' },
+    { name: 'a normal close after two ejects', end: 'SIGTERM' as const, ejected: ['one', 'two'], inMachine: 'three' },
+    // one eject makes no stack yet: nothing but the book's last place ties the two sheets
+    { name: 'a kill after one eject', end: 'SIGKILL' as const, ejected: ['one'], inMachine: 'two' },
+    { name: 'a normal close after one eject', end: 'SIGTERM' as const, ejected: ['one'], inMachine: 'two' },
+  ])('keeps the session in the machine and its stack, over $name', async ({ end, ejected, inMachine }) => {
     const { dataHome, workspace } = fresh();
     app = await startApp({ dataHome, workspace });
     await createBook(app.session, 'Stacked');
     await toTypewriter(app.session);
-    // two ejected sheets make the session's stack; the third, in the machine, belongs to it
-    await app.session.typeText('one', 10);
-    await ejectByReturns(app.session);
-    await app.session.typeText('two', 10);
-    await ejectByReturns(app.session);
-    await app.session.typeText('three', 10);
+    for (const word of ejected) {
+      await app.session.typeText(word, 10);
+      await ejectByReturns(app.session);
+    }
+    await app.session.typeText(inMachine, 10);
     await sleep(2500);
     const pid = app.pid;
     process.kill(pid, end);
     await waitForExit(pid);
     await stopApp();
     const before = unsortedSheets(workspace, 'Stacked');
-    expect(before.map((sheet) => sheet.text)).toEqual(['one', 'two']);
-    const stackId = before[0]!.stackId;
-    expect(stackId).not.toBeNull();
-    expect(before[1]!.stackId).toBe(stackId);
+    expect(before.map((sheet) => sheet.text)).toEqual(ejected);
+    const stackIds = new Set(before.map((sheet) => sheet.stackId));
+    expect(stackIds.size).toBe(1);
+    // the second eject makes the stack; the first files its sheet alone
+    expect([...stackIds][0] === null).toBe(ejected.length < 2);
 
     app = await startApp({ dataHome, workspace });
     await toTypewriter(app.session);
-    expect(await machineText(app.session)).toBe('three');
+    expect(await machineText(app.session)).toBe(inMachine);
     await app.session.typeText(' more', 10);
     await ejectByReturns(app.session);
-    await app.session.typeText('four', 10);
+    await app.session.typeText('last', 10);
     await ejectByReturns(app.session);
     await waitFor(app.session, "return document.querySelectorAll('.paper-glyphs .glyph').length === 0");
     // the ejects are filed before the next save is due; the window closes normally to be sure
@@ -102,12 +105,11 @@ describe('a restart of the host window', () => {
     await waitForExit(again);
     await stopApp();
     const after = unsortedSheets(workspace, 'Stacked');
-    expect(after).toEqual([
-      { text: 'one', stackId },
-      { text: 'two', stackId },
-      { text: 'three more', stackId },
-      { text: 'four', stackId },
-    ]);
+    expect(after.map((sheet) => sheet.text)).toEqual([...ejected, `${inMachine} more`, 'last']);
+    const stackId = after[0]!.stackId;
+    expect(stackId).not.toBeNull();
+    if (ejected.length >= 2) expect(stackId).toBe(before[0]!.stackId);
+    expect(after.every((sheet) => sheet.stackId === stackId)).toBe(true);
   });
 
   it('has everything typed more than a second before a kill on the sheet when the book opens again', async () => {

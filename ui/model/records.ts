@@ -32,6 +32,12 @@ export interface LastPlace {
   row: number;
   col: number;
   mode: PlaceMode;
+  /**
+   * The one sheet the session in the machine has ejected so far, while its sheets form no
+   * stack yet: a restart reads it to go on with that session, whose next eject then stacks
+   * both. Absent otherwise; builds that do not know it drop it at the next entry.
+   */
+  sessionSheetId?: string | null;
 }
 
 export interface BookRecord {

@@ -171,6 +171,7 @@ export const bookRecordShape: Shape<BookRecord> = (value, where) => {
     const place = objectAt(v, w);
     optional(place, 'sceneId', w, anyText, true);
     optional(place, 'sheetId', w, anyText, true);
+    optional(place, 'sessionSheetId', w, anyText, true);
     optional(place, 'row', w, anyNumber);
     optional(place, 'col', w, anyNumber);
     return place;

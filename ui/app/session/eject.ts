@@ -101,6 +101,10 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
       if (firstOfStack) session.sessionStackId = newId();
       const filing = fileEjected(folder, session, { id: session.liveSheetId, grid: ejected.sheet.toJSON(), stackId: session.sessionStackId }, firstOfStack);
       if (!session.sessionStackSheetIds.includes(session.liveSheetId)) session.sessionStackSheetIds.push(session.liveSheetId);
+      // until a second eject makes the stack, only this tells a restart which sheet the session began with
+      const onlyEjected = !session.sessionStackId && session.sessionStackSheetIds.length === 1 ? session.sessionStackSheetIds[0]! : null;
+      if (onlyEjected) open.book.lastPlace.sessionSheetId = onlyEjected;
+      else delete open.book.lastPlace.sessionSheetId;
       const feedsStack = !options.fresh && session.upcomingStackSheetIds.length > 0;
 
       // A fresh sheet goes in at once, so that no key is struck on the bare platen while

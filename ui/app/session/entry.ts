@@ -6,7 +6,7 @@ import { countEntry, HINT_ENTRIES } from '../typewriter';
 import type { Leaving } from './leaving';
 import type { LiveSheet } from './live-sheet';
 import type { SessionContext } from './session-context';
-import { carriageOnEntry, continuedStackOf, entryMessage, isRemovedSheet, sessionCrumbs, sessionHome, stackPlaceOf, type EntryOptions } from './session-record';
+import { carriageOnEntry, continuedSessionOf, continuedStackOf, entryMessage, isRemovedSheet, sessionCrumbs, sessionHome, stackPlaceOf, type EntryOptions } from './session-record';
 
 export type EnterTypewriter = (sceneId: string | null, mode: PlaceMode, sheetId: string | null, options?: EntryOptions) => Promise<void>;
 
@@ -49,18 +49,28 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
         sheet = newSheetRecord({ cols: engine.sheet.cols, rows: engine.sheet.rows });
         sheet.sceneId = sceneId;
         await store.saveSheet(folder, sheet);
-      } else if (sheet.stackId && !sheet.completedAt) {
-        // the session this sheet was typed in goes on: its stack, filed where its sheets are
+      } else if (!sheet.completedAt && (sheet.stackId || place.sessionSheetId)) {
+        // the session this sheet was typed in goes on: its stack, or the one sheet it had
+        // ejected before the stack formed, filed where its sheets are
         await ctx.ensureStackLookup();
-        const continued = continuedStackOf(open.order, open.desk, sheet.stackId, (id) => state.stackLookup.get(id) ?? null);
-        stack = continued;
-        if (continued.chapterId && continued.chapterId === sceneId) options = { ...options, fromChapter: true };
-        if (continued.deskItemId) options = { ...options, deskItemId: continued.deskItemId, fromDesk: true };
+        const lookup = (id: string) => state.stackLookup.get(id) ?? null;
+        const ejectedId = place.sessionSheetId && !isRemovedSheet(state.cutList, place.sessionSheetId) ? place.sessionSheetId : null;
+        const continued = sheet.stackId
+          ? continuedStackOf(open.order, open.desk, sheet.stackId, lookup)
+          : ejectedId && lookup(ejectedId) === null
+            ? continuedSessionOf(open.order, open.desk, ejectedId)
+            : null;
+        if (continued) {
+          stack = continued;
+          if (continued.chapterId && continued.chapterId === sceneId) options = { ...options, fromChapter: true };
+          if (continued.deskItemId) options = { ...options, deskItemId: continued.deskItemId, fromDesk: true };
+        }
       }
     }
     sheet.sceneId = scene;
     const { row, col } = carriageOnEntry(sheet, place, { leftMargin: Math.round(machine.settings.leftMargin), lineSpacing: sheet.machine?.lineSpacing ?? engine.lineSpacing });
     open.book.lastPlace = { sceneId: scene, sheetId: sheet.id, row, col, mode: placeMode };
+    if (!stack.stackId && stack.before.length === 1) open.book.lastPlace.sessionSheetId = stack.before[0]!;
     state.session = {
       bookId: open.book.id,
       mode: placeMode,

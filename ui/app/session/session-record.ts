@@ -163,16 +163,30 @@ export interface ContinuedStack extends StackPlace {
  * that stack, so that the sheets ejected from now on join it.
  */
 export function continuedStackOf(order: SheetOrder, desk: Desk, stackId: string, lookup: StackLookup): ContinuedStack {
-  const lists: { ids: readonly string[]; chapterId: string | null; deskItemId: string | null }[] = [
-    { ids: order.unsorted, chapterId: null, deskItemId: null },
-    ...Object.entries(order.byScene).map(([chapterId, ids]) => ({ ids, chapterId, deskItemId: null })),
-    ...desk.items.filter((item) => item.kind === 'paper').map((item) => ({ ids: deskSheetIds(item), chapterId: null, deskItemId: item.id })),
-  ];
-  for (const list of lists) {
+  for (const list of filedLists(order, desk)) {
     const run = list.ids.filter((id) => lookup(id) === stackId);
     if (run.length > 0) return { stackId, before: run, after: [], chapterId: list.chapterId, deskItemId: list.deskItemId };
   }
   return { stackId, before: [], after: [], chapterId: null, deskItemId: null };
+}
+
+/**
+ * The same for a session that had ejected one sheet, not yet stacked, when the program
+ * ended: it goes on with that sheet as its first, wherever the sheet was filed. Null when
+ * the sheet is filed nowhere any more (moved to Cut, say): the session then starts anew.
+ */
+export function continuedSessionOf(order: SheetOrder, desk: Desk, ejectedId: string): ContinuedStack | null {
+  const list = filedLists(order, desk).find((each) => each.ids.includes(ejectedId));
+  return list ? { stackId: null, before: [ejectedId], after: [], chapterId: list.chapterId, deskItemId: list.deskItemId } : null;
+}
+
+/** Every list a sheet is filed in: Unsorted, each chapter's, each desk paper's. */
+function filedLists(order: SheetOrder, desk: Desk): { ids: readonly string[]; chapterId: string | null; deskItemId: string | null }[] {
+  return [
+    { ids: order.unsorted, chapterId: null, deskItemId: null },
+    ...Object.entries(order.byScene).map(([chapterId, ids]) => ({ ids, chapterId, deskItemId: null })),
+    ...desk.items.filter((item) => item.kind === 'paper').map((item) => ({ ids: deskSheetIds(item), chapterId: null, deskItemId: item.id })),
+  ];
 }
 
 /** The scene an ejected sheet is typed for: the session's, as its crumbs showed. */

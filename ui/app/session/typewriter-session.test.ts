@@ -78,6 +78,15 @@ async function rig(): Promise<Rig> {
   };
 }
 
+/** The program ends (killed or closed) and starts again: the book opens, and the typewriter at its last place. */
+async function restartAtLastPlace(r: Rig): Promise<void> {
+  const reopened = (await r.store.loadBook(r.state.openBook!.book.id))!;
+  r.state.openBook = reopened;
+  r.state.session = null;
+  r.state.stackLookup.clear();
+  await r.flows.enterTypewriter(reopened.book.lastPlace.sceneId, reopened.book.lastPlace.mode, null);
+}
+
 async function storedSheet(r: Rig, text: string, stackId: string | null): Promise<SheetRecord> {
   const grid = new PageGrid(82, 40);
   const record = { ...newSheetRecord({ cols: 82, rows: 40 }), completedAt: 1, ejectedAt: 1, stackId };
@@ -330,12 +339,7 @@ describe('typewriter session', () => {
     const typedBefore = r.state.session!.liveSheetId;
     r.type('before the restart');
     await r.flows.saveLiveSheet();
-    // the program ends (killed or closed) and starts again: the book opens at its last place
-    const reopened = (await r.store.loadBook(r.state.openBook!.book.id))!;
-    r.state.openBook = reopened;
-    r.state.session = null;
-    r.state.stackLookup.clear();
-    await r.flows.enterTypewriter(reopened.book.lastPlace.sceneId, reopened.book.lastPlace.mode, null);
+    await restartAtLastPlace(r);
     expect(r.state.session).toMatchObject({ liveSheetId: typedBefore, sessionStackId: 's' });
     r.type(' and after');
     await r.flows.ejectAndFeed();
@@ -344,6 +348,27 @@ describe('typewriter session', () => {
     expect(textOf(await r.sheet(typedBefore))).toBe('before the restart and after');
     const list = chapter ? r.state.openBook!.order.byScene[chapter] : r.state.openBook!.order.unsorted;
     expect(list).toEqual([...ids, typedBefore]);
+    expect(r.errors).toEqual([]);
+  });
+
+  it('goes on after a restart with the one sheet a session had ejected in a chapter, and stacks both at the next eject', async () => {
+    const r = await rig();
+    r.state.openBook!.order.byScene['chapter-9'] = [];
+    await r.store.saveOrder(r.folder, r.state.openBook!.order);
+    await r.flows.enterTypewriter('chapter-9', 'scene', null, { fromChapter: true });
+    r.type('one');
+    await r.flows.ejectAndFeed();
+    const [first] = r.state.openBook!.order.byScene['chapter-9']!;
+    const typedBefore = r.state.session!.liveSheetId;
+    r.type('two');
+    await r.flows.saveLiveSheet();
+    await restartAtLastPlace(r);
+    expect(r.state.session).toMatchObject({ liveSheetId: typedBefore, sessionStackSheetIds: [first] });
+    await r.flows.ejectAndFeed();
+    expect(r.state.openBook!.order.byScene['chapter-9']).toEqual([first, typedBefore]);
+    const stacks = [(await r.sheet(first!))!.stackId, (await r.sheet(typedBefore))!.stackId, (await r.sheet(r.state.session!.liveSheetId))!.stackId];
+    expect(stacks[0]).not.toBeNull();
+    expect(new Set(stacks).size).toBe(1);
     expect(r.errors).toEqual([]);
   });
 
