@@ -8,6 +8,7 @@ import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { removeTempFolder, requireHostWindow } from './webdriver';
 import { createBook, ejectByReturns, machineText, sheetTextsOnDisk, sleep, startApp, toTypewriter, waitFor, waitForExit, type HostApp } from './app-support';
+import { killRound, seededRandom } from './kill-round';
 
 const RECOVERED = 'The last typing was recovered.';
 
@@ -139,4 +140,19 @@ describe('a restart of the host window', () => {
     }
     expect(sheetTextsOnDisk(workspace, 'Journal')[0]!.startsWith(early)).toBe(true);
   });
+
+  it('loses no word typed more than a second before either of two kills at random moments', async () => {
+    const folders = fresh();
+    const seed = Date.now() % 100_000;
+    const random = seededRandom(seed);
+    let column = 0;
+    const rounds = [];
+    for (let kill = 0; kill < 2; kill++) {
+      const round = await killRound(folders, random, column, kill === 0 ? (started) => createBook(started.session, 'Killed') : undefined);
+      column = round.column;
+      rounds.push(round);
+    }
+    expect(rounds.map((round) => round.found), `words found per kill, chance seeded with ${seed}`).toEqual(rounds.map((round) => round.typed));
+    expect(rounds.reduce((sum, round) => sum + round.typed, 0)).toBeGreaterThan(0);
+  }, 240_000);
 });
