@@ -127,13 +127,20 @@ export async function typeOnMachine(page: Page, text: string): Promise<void> {
 
 /**
  * Waits until the machine shows every key typed so far: keys that come close together are
- * gathered for a moment, then shown with the next frame; the frame after that has drawn them.
+ * gathered for a moment, then shown with the next frame; a motion they started (the
+ * carriage, the paper going out) ends before its result is read, however slowly a busy
+ * machine plays it.
  */
 export async function machineCaughtUp(page: Page): Promise<void> {
-  await page.evaluate(
-    (gatherMs) => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(resolve)), gatherMs + 10)),
-    GATHER_MS,
-  );
+  await page.evaluate(async (gatherMs) => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    await new Promise((resolve) => setTimeout(resolve, gatherMs + 10));
+    await frame();
+    const motions = document.getAnimations().filter((motion) => Number.isFinite(Number(motion.effect?.getComputedTiming().endTime)));
+    await Promise.all(motions.map((motion) => motion.finished.catch(() => undefined)));
+    await frame();
+    await frame();
+  }, GATHER_MS);
 }
 
 /** The text on the sheet in the machine, as the view shows it once it has caught up with the keys. */

@@ -156,9 +156,9 @@ describe('a writer in the browser', () => {
     await typeOnMachine(page, 'Kept, not replaced');
     await clickPanel(page, 'insert');
     await page.waitForFunction(() => document.querySelectorAll('.paper-glyphs .glyph').length === 0);
-    await page.waitForFunction(() => document.querySelector('.tw-status')?.textContent === 'Saved', null, { timeout: 5000 }).catch(() => undefined);
-    const order = JSON.parse((await readWorkspaceFile(page, folder, 'Drafts/.clattern/order.json'))!) as { unsorted: string[] };
-    expect(order.unsorted).toHaveLength(1);
+    // the sheet is filed by the next save, later on a busy machine
+    const unsorted = async () => (JSON.parse((await readWorkspaceFile(page, folder, 'Drafts/.clattern/order.json'))!) as { unsorted: string[] }).unsorted;
+    await expect.poll(unsorted, { timeout: 20_000 }).toHaveLength(1);
     expect(await sheetTexts(page, folder, 'Drafts')).toContain('Kept, not replaced');
     await context.close();
   });
