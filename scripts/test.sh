@@ -23,18 +23,29 @@ else
   failed=$((failed + 1))
 fi
 
-printf '[folioloom] interface tests (vitest: Node, headless Chromium, the window under Xvfb)\n'
-xvfb-run -a -s '-screen 0 1600x1000x24' npx vitest run --reporter=default --reporter=json \
-  --outputFile.json=build/test-results/vitest.json
-counts=$(node -e '
-  const r = JSON.parse(require("fs").readFileSync("build/test-results/vitest.json", "utf8"));
-  // a file whose tests all passed can still fail (a hook that threw): it counts as one failure
-  const failedSuites = r.testResults.filter((s) => s.status === "failed" && !s.assertionResults.some((a) => a.status === "failed")).length;
-  console.log(r.numPassedTests, r.numFailedTests + failedSuites);
-' 2>/dev/null) || counts="0 1"
-read -r vp vf <<<"$counts"
-passed=$((passed + vp))
-failed=$((failed + vf))
+# Logic and pages run two files at a time; the window's suites one at a time, since they
+# share one display and send real X keys and clicks to whatever window has the focus.
+run_vitest() {
+  local key=$1 name=$2 workers=$3
+  shift 3
+  printf '[folioloom] %s\n' "$name"
+  xvfb-run -a -s '-screen 0 1600x1000x24' npx vitest run "$@" --maxWorkers="$workers" --minWorkers=1 \
+    --reporter=default --reporter=json --outputFile.json="build/test-results/vitest-${key}.json"
+  local counts
+  counts=$(node -e '
+    const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+    // a file whose tests all passed can still fail (a hook that threw): it counts as one failure
+    const failedSuites = r.testResults.filter((s) => s.status === "failed" && !s.assertionResults.some((a) => a.status === "failed")).length;
+    console.log(r.numPassedTests, r.numFailedTests + failedSuites);
+  ' "build/test-results/vitest-${key}.json" 2>/dev/null) || counts="0 1"
+  local vp vf
+  read -r vp vf <<<"$counts"
+  passed=$((passed + vp))
+  failed=$((failed + vf))
+}
+rm -f build/test-results/vitest-*.json
+run_vitest interface 'interface tests (vitest: Node and headless Chromium)' 2 --project unit --project browser
+run_vitest window 'window tests (vitest: the WebKitGTK window under Xvfb)' 1 --project host
 
 echo "${passed} passed, ${failed} failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

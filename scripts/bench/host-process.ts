@@ -1,7 +1,7 @@
 // The memory of a program and of every process it started, read from /proc: what the
 // start-up and typing benchmarks report as the program's footprint.
 import { readFileSync } from 'node:fs';
-import { processTree } from '../../tests/host/kill-round';
+import { processTree } from '../../tests/host/process-tree';
 
 export { processTree };
 

@@ -3,7 +3,7 @@
 // and driven as a writer would, through keys and clicks.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { processTree } from '../../scripts/bench/host-process';
+import { processTree } from './process-tree';
 import { GATHER_MS } from '../../ui/app/typewriter';
 import { Keys, newSession, startDriver, waitFor as waitForScript, type Driver, type Session } from './webdriver';
 

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { PERIODIC_FLUSH_MS } from '../../ui/storage/autosave';
+import { PERIODIC_FLUSH_MS } from '../../ui/storage';
 import { Keys, removeTempFolder, requireHostWindow, type Session } from './webdriver';
 import { createBook, freshFolders, onTypewriter, press, sheetTextOnDisk, sheetTextsOnDisk, sleep, startApp, toSpace, toTypewriter, waitFor, type HostApp } from './app-support';
 

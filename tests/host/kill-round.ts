@@ -4,36 +4,12 @@
 // SIGKILL at a random moment, and the next start is taken to the typewriter from the
 // continue card. What the sheet showed more than a second before the kill must all be
 // there again, in order.
-import { readdirSync, readFileSync } from 'node:fs';
 import { Keys } from './webdriver';
 import { machineText, sleep, startApp, toTypewriter, waitForExit, type HostApp } from './app-support';
+import { processTree } from './process-tree';
 
 const LINE = 50;
 const WORDS = 'the harbour lay quiet under a low sky and she had written сад и дом below the window while rain kept on'.split(' ');
-
-/** The process and every process started under it, by walking the parent links in /proc. */
-export function processTree(root: number): number[] {
-  const children = new Map<number, number[]>();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      const list = children.get(parent) ?? [];
-      list.push(Number(name));
-      children.set(parent, list);
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  const tree: number[] = [];
-  const visit = (pid: number): void => {
-    tree.push(pid);
-    for (const child of children.get(pid) ?? []) visit(child);
-  };
-  visit(root);
-  return tree;
-}
 
 /** A repeatable source of chance, so that a failing round can be typed again. */
 export function seededRandom(seed: number): () => number {
