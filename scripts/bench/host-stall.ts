@@ -1,9 +1,10 @@
 // How long the real window stops answering while a workspace file command cannot finish.
 // Each case starts the program on a workspace of its own under a virtual display and, for
 // the measuring time, asks the window for a trivial script result again and again through
-// WebDriver (whose requests go through the window's main loop, as key presses do); it
-// prints the longest wait for an answer, beside the same figure with nothing stalled (the
-// floor). A frame at 60 Hz is 16.7 ms.
+// WebDriver (whose requests go through the window's main loop, as key presses do), then for
+// the window's size (answered by that loop without the page); it prints the longest wait
+// for an answer, beside the same figure with nothing stalled (the floor). A frame at 60 Hz
+// is 16.7 ms.
 //
 // - floor: nothing in the way;
 // - lock FIFO: the workspace's lock file is a FIFO with no writer (a program opening it for
@@ -29,14 +30,14 @@ const seconds = Number(option('seconds', '12'));
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-stall-'));
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Asks the window for `return 1` until the time is up; the longest wait for one answer, or null when one never came. */
-async function waits(session: Session, ms: number): Promise<{ longest: number | null; median: number; p99: number; answers: number }> {
+/** Asks `probe` again and again until the time is up; the longest wait for one answer, or null when one never came. */
+async function waits(probe: () => Promise<unknown>, ms: number): Promise<{ longest: number | null; median: number; p99: number; answers: number }> {
   const end = Date.now() + ms;
   const taken: number[] = [];
   let longest: number | null = 0;
   while (Date.now() < end) {
     const asked = Date.now();
-    const answered = await Promise.race([session.executeSync('return 1').then(() => true, () => true), sleep(end - asked + 1000).then(() => false)]);
+    const answered = await Promise.race([probe().then(() => true, () => true), sleep(end - asked + 1000).then(() => false)]);
     if (!answered) {
       longest = null;
       break;
@@ -112,10 +113,15 @@ for (const test of cases) {
     // the library loads and draws in the first seconds: that is start-up, not a stall
     await sleep(5000);
     await test.during?.(session, stallFile);
-    const { longest, median, p99, answers } = await waits(session, seconds * 1000);
+    const { longest, median, p99, answers } = await waits(() => session.executeSync('return 1'), seconds * 1000);
     const worst = longest === null ? `no answer within ${seconds} s` : `longest wait ${longest} ms`;
     console.log(`${test.name}: WebDriver: ${worst}, median ${median} ms, 99th percentile ${p99} ms (${answers} answers)`);
     if (longest !== null) {
+      // the window's size is answered by the window's own main loop, without the page: the
+      // stall's cost to that loop alone, apart from what the page is busy with
+      const own = await waits(() => session.windowRect(), seconds * 1000);
+      const ownWorst = own.longest === null ? `no answer within ${seconds} s` : `longest wait ${own.longest} ms`;
+      console.log(`${' '.repeat(test.name.length)}  window's own loop: ${ownWorst}, median ${own.median} ms, 99th percentile ${own.p99} ms (${own.answers} answers)`);
       // again while the stall lasts: the automatic save retries every 5 s and meets it each time
       console.log(`${' '.repeat(test.name.length)}  page: ${await bridgeWaits(session, seconds * 1000)}`);
     }
