@@ -125,10 +125,11 @@ describe('a writer in the browser', () => {
       await page.waitForTimeout(2000);
       const typing = page.keyboard.type('abcdefghijklmnopqrstuvwxyz'.repeat(6), { delay: 90 }).catch(() => undefined);
       await page.waitForTimeout(2500);
-      // what the sheet showed 6 s and more before the crash must all be on disk after it
+      // what the sheet showed a second and more before the crash must all be on disk after
+      // it: the keystroke log holds what no save has reached yet
       kept = await machineText(page);
       expect(kept.length).toBeGreaterThan('paused '.length);
-      await page.waitForTimeout(6000);
+      await page.waitForTimeout(1200);
       void typing;
     }
     // the renderer dies as in a crash: no unload, no last save
@@ -138,8 +139,11 @@ describe('a writer in the browser', () => {
     await crashed;
     const again = await openApp(browser, folder, context);
     await again.page.getByRole('button', { name: 'To the typewriter' }).waitFor({ timeout: 20_000 });
-    const [text] = await sheetTexts(again.page, folder, 'Crashed');
-    expect(text?.startsWith(kept)).toBe(true);
+    if (when === 'paused') expect((await sheetTexts(again.page, folder, 'Crashed'))[0]?.startsWith(kept)).toBe(true);
+    // a log left by the crash is replayed as the book opens
+    await toTypewriter(again.page);
+    expect((await machineText(again.page)).startsWith(kept)).toBe(true);
+    await expect.poll(async () => (await sheetTexts(again.page, folder, 'Crashed'))[0]?.startsWith(kept) ?? false).toBe(true);
     await context.close();
   });
 
