@@ -180,20 +180,17 @@ describe('panel actions', () => {
   it('leans in to 1.42 and back to 0.78 in steps of 0.08, disabling each button at its bound', async () => {
     await showBottomPanel(page);
     const zoom = () => page.$eval('.machine-root', (e) => (e as HTMLElement).style.getPropertyValue('--machine-zoom'));
-    const seen: string[] = [];
-    for (let i = 0; i < 6; i++) {
+    // a click is carried out once the keys before it have landed: each step is waited for
+    for (const step of ['1.08', '1.16', '1.24', '1.32', '1.4', '1.42']) {
       await page.click('[data-act="zoom-in"]');
-      seen.push(await zoom());
+      await expect.poll(zoom).toBe(step);
     }
-    expect(seen).toEqual(['1.08', '1.16', '1.24', '1.32', '1.4', '1.42']);
     expect(await page.$eval('[data-act="zoom-in"]', (b) => (b as HTMLButtonElement).disabled)).toBe(true);
-    expect((await storedSettings(page)).machineZoom).toBe(1.42);
-    const back: string[] = [];
-    for (let i = 0; i < 8; i++) {
+    await expect.poll(async () => (await storedSettings(page)).machineZoom).toBe(1.42);
+    for (const step of ['1.34', '1.26', '1.18', '1.1', '1.02', '0.94', '0.86', '0.78']) {
       await page.click('[data-act="zoom-out"]');
-      back.push(await zoom());
+      await expect.poll(zoom).toBe(step);
     }
-    expect(back).toEqual(['1.34', '1.26', '1.18', '1.1', '1.02', '0.94', '0.86', '0.78']);
     expect(await page.$eval('[data-act="zoom-out"]', (b) => (b as HTMLButtonElement).disabled)).toBe(true);
     expect(await page.$eval('[data-act="zoom-in"]', (b) => (b as HTMLButtonElement).disabled)).toBe(false);
     const transition = await page.$eval('[data-act="zoom-in"]', (button) => {
