@@ -55,6 +55,9 @@ describe('a writer in the browser', () => {
     await createBook(page, 'The Lighthouse');
     await toTypewriter(page);
     expect(await statusText(page)).toContain('Eject — the sheet goes to Unsorted. Set aside — the same.');
+    // the automatic save that entering starts does not put "Saved" over it before it was read
+    await page.waitForTimeout(3000);
+    expect(await page.locator('.tw-status').textContent()).toBe('Eject — the sheet goes to Unsorted. Set aside — the same.');
     await typeOnMachine(page, 'First sheet of the keeper');
     await clickPanel(page, 'eject');
     await page.waitForFunction(() => document.querySelectorAll('.paper-glyphs .glyph').length === 0);

@@ -87,7 +87,7 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
     machine.dispatchEngineEvents([]);
     machine.setTexts(panelBookName(open.book), sessionCrumbs(open.structure, scene));
     machine.refreshPanel();
-    ctx.status(entryMessage(state.session.home));
+    ctx.holdStatus(entryMessage(state.session.home));
     ctx.typewriterReady();
     // A sheet taken from a list is filed nowhere while it is in the machine: it is saved
     // at once, so that its record says so too.

@@ -60,6 +60,7 @@ async function rig(): Promise<Rig> {
       for (const [id, stackId] of await buildStackLookup(store, state.openBook!)) if (!state.stackLookup.has(id)) state.stackLookup.set(id, stackId);
     },
     status: () => undefined,
+    holdStatus: () => undefined,
     showStorageError: (error) => errors.push(error),
   });
   const folder = open.book.folderName;
