@@ -73,7 +73,7 @@ describe('a writer in the browser', () => {
 
     await page.keyboard.press('Escape');
     await page.getByText('What shall we type today?').waitFor();
-    expect(await page.getByText('1 manuscripts in the library · 2 sheets').count()).toBe(1);
+    expect(await page.getByText('1 manuscript in the library · 2 sheets').count()).toBe(1);
 
     // a restart: the page is opened again on the remembered folder
     await page.close();
