@@ -3,6 +3,7 @@
 // once, for the sheet the running eject fed.
 import { sheetText, type EngineEvent } from '../../core';
 import { isSheetOrdered, newId, newSheetRecord, type SheetRecord } from '../../model';
+import { countWords } from '../typewriter';
 import type { FilingQueue } from './filing-queue';
 import { applyFiled, hasText, sessionBook, type SessionContext } from './session-context';
 import { ejectedSceneId, fileEjectedSheet, type TypewriterSession } from './session-record';
@@ -96,6 +97,9 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
     }
     ejecting = true;
     const { open, store, session, folder } = found;
+    // the counter goes on counting the session's words across sheets
+    session.wordsEjected += countWords(sheetText(ejected.sheet));
+    machine.setWordsEjected(session.wordsEjected);
     dispatch(ejected.events);
     try {
       // The session's sheets form a stack from the second ejected one on.

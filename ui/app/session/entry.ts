@@ -74,7 +74,9 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
       upcomingStackSheetIds: stack.after,
       home: sessionHome(open.order, open.structure, options, sheet.id, scene),
       lastFiledId: null,
+      wordsEjected: 0,
     };
+    machine.setWordsEjected(0);
     const base: MachineSnapshot = sheet.machine ?? engine.snapshot();
     engine.restore({ ...base, sheet: sheet.sheet, hasPaper: true, row, col });
     applyMachineSettings(engine, machine.settings);

@@ -42,6 +42,7 @@ async function rig(): Promise<Rig> {
     setHintShown: () => undefined,
     relayoutMachine: () => engine.setPageRows(40),
     setTexts: () => undefined,
+    setWordsEjected: () => undefined,
     refreshPanel: () => undefined,
     dispatchEngineEvents: (events: readonly EngineEvent[]) => dispatched.push(...events.map((event) => event.type)),
   } as unknown as TypewriterScreen;
