@@ -150,6 +150,10 @@ describe('working on the desk', () => {
     await page.getByRole('button', { name: 'Add' }).click();
     await page.getByRole('menuitem', { name: 'Sheet' }).click();
     await page.locator('.desk-item--paper').waitFor();
+    // the automatic save says "Saved" on the strip at the foot, beside the desk's hint, not over it
+    await page.locator('.status-strip:not([hidden])').waitFor();
+    const [hint, strip] = await Promise.all(['.desk-foot__hint', '.status-strip'].map((selector) => page.locator(selector).boundingBox()));
+    expect(hint!.y + hint!.height).toBeLessThanOrEqual(strip!.y);
 
     // typed into the card after a double-click
     await page.locator('.desk-item--sticker').dblclick();
