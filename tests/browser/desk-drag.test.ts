@@ -162,7 +162,7 @@ describe('working on the desk', () => {
     expect(await page.locator('.book-screen').count()).toBe(1);
 
     await page.locator('.desk-item--sticker').click({ button: 'right' });
-    const menu = page.getByRole('menu', { name: 'Note' });
+    const menu = page.getByRole('dialog', { name: 'Note' });
     await menu.locator('.sticker-menu__input').fill(' river , ,ferry,  ');
     await menu.locator('.sticker-menu__input').press('Enter');
     await menu.locator('.sticker-menu__select').selectOption({ label: 'Opening' });

@@ -254,7 +254,7 @@ describe('panel actions', () => {
   it('turns the sound switch off and on, reading "off" and "on"', async () => {
     await showBottomPanel(page);
     await page.click('[data-act="sound-toggle"]');
-    expect(await page.$eval('[data-act="sound-toggle"]', (b) => [b.getAttribute('aria-pressed'), b.parentElement!.querySelector('.tw-switch__label')!.textContent])).toEqual(['false', 'off']);
+    expect(await page.$eval('[data-act="sound-toggle"]', (b) => [b.getAttribute('aria-checked'), b.parentElement!.querySelector('.tw-switch__label')!.textContent])).toEqual(['false', 'off']);
     await page.click('[data-act="sound-toggle"]');
     expect(await page.$eval('.tw-switch__label', (l) => l.textContent)).toBe('on');
   });

@@ -25,8 +25,11 @@ export function closeCardMenu(): void {
   }
 }
 
+/** The choices of a menu; in a menu with fields they are plain buttons of a small dialog. */
+const CHOICES = '[role="menuitem"], [data-choice]';
+
 function menuItems(menu: HTMLElement): HTMLElement[] {
-  return [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]')].filter((item) => !(item as HTMLButtonElement).disabled);
+  return [...menu.querySelectorAll<HTMLElement>(CHOICES)].filter((item) => !(item as HTMLButtonElement).disabled);
 }
 
 function moveFocus(menu: HTMLElement, step: number | 'first' | 'last'): void {
@@ -46,7 +49,7 @@ const FIELDS = 'input, select, textarea';
 const hasFields = (menu: HTMLElement): boolean => menu.querySelector(FIELDS) !== null;
 
 function moveFocusAround(menu: HTMLElement, step: 1 | -1): void {
-  const stops = [...menu.querySelectorAll<HTMLElement>(`${FIELDS}, [role="menuitem"]`)].filter((stop) => !(stop as HTMLButtonElement).disabled);
+  const stops = [...menu.querySelectorAll<HTMLElement>(`${FIELDS}, ${CHOICES}`)].filter((stop) => !(stop as HTMLButtonElement).disabled);
   if (stops.length === 0) return;
   const at = stops.indexOf(document.activeElement as HTMLElement);
   stops[at < 0 ? 0 : (at + step + stops.length) % stops.length]!.focus();
@@ -66,6 +69,14 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
   menu.setAttribute('aria-label', label);
   menu.tabIndex = -1;
   fill(menu);
+  if (hasFields(menu)) {
+    // a menu holds choices only: one with fields is a small dialog for screen readers
+    menu.setAttribute('role', 'dialog');
+    for (const choice of menu.querySelectorAll<HTMLElement>('[role="menuitem"]')) {
+      choice.removeAttribute('role');
+      choice.dataset.choice = '';
+    }
+  }
   menu.style.left = '0px';
   menu.style.top = '0px';
   menu.style.visibility = 'hidden';

@@ -66,6 +66,8 @@ function bar(ctx: ViewContext, node: StructureNode, focus: StructureFocus, focus
     ctx.redraw(focus, expanded);
   });
   const handle = el('span', 'structure-bar__handle');
+  // a picture of a grip: the pointer's way to move the block
+  handle.setAttribute('role', 'img');
   handle.setAttribute('aria-label', 'Drag');
   handle.title = 'Drag';
   row.append(chevron, titleField(node.id, kind, node.title, (id, title) => callbacks.onStructureTitleChange(id, title)));
