@@ -8,6 +8,8 @@ import type { Browser, Page } from 'playwright-core';
 import { launchChromium } from '../support/browser';
 import { openApp, typeOnMachine } from './app-support';
 
+// pictures of every screen checked, for a person to look at, when a folder is named
+const shots = process.env.FOLIOLOOM_SHOTS;
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 let browser: Browser;
@@ -40,7 +42,10 @@ describe('every screen for a screen reader', () => {
   it('has no critical or serious accessibility faults on any screen, overlay or menu', async () => {
     const { context, page } = await openApp(browser, `axe-${Date.now()}`);
     const found: Finding[] = [];
-    const check = async (where: string) => found.push(...(await audit(page, where)));
+    const check = async (where: string) => {
+      found.push(...(await audit(page, where)));
+      if (shots) await page.screenshot({ path: `${shots}/axe-${where.replace(/[^a-z0-9]+/gi, '-')}.png` });
+    };
 
     await page.getByText('Where should your books live?').waitFor();
     await check('setup');
