@@ -87,6 +87,9 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
     const shown = figures();
     try {
       await lookups.ensure();
+      // A book left or taken again meanwhile (reloaded after an import) has been counted by
+      // that: figures of the old copy would be written over the new ones.
+      if (state.openBook !== open) return;
       await store.refreshBookStats(open.book, open.order);
     } catch (failure) {
       reportFailure(failure);
