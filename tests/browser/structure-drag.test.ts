@@ -114,6 +114,22 @@ describe('dragging on the structure', () => {
     await opened.context.close();
   });
 
+  it('moves a focused card to the next or the previous chapter with Alt and the arrows, as a drag would', async () => {
+    const opened = await openSeededBook(browser, outline());
+    const { page } = opened;
+    await toSpace(page, 'Structure');
+    await expand(page, PART_ONE, FERRY);
+    await page.locator(card('f')).focus();
+    await page.keyboard.press('Alt+ArrowDown');
+    await page.waitForFunction((id) => document.querySelector(`.structure-strip[data-chapter-id="${id}"] .sheet-card[data-sheet-id="f"]`) !== null, UPSTREAM);
+    await page.locator(card('f')).focus();
+    await page.keyboard.press('Alt+ArrowUp');
+    await page.waitForFunction((id) => document.querySelector(`.structure-strip[data-chapter-id="${id}"] .sheet-card[data-sheet-id="f"]`) !== null, FERRY);
+    const order = await leaveAndRead<{ byScene: Record<string, string[]> }>(opened, 'order');
+    expect([order.byScene[FERRY], order.byScene[UPSTREAM] ?? []]).toEqual([['f'], []]);
+    await opened.context.close();
+  });
+
   it('gives a closed chapter a strip tall enough to drop on, and places a chapter dropped below the last part after it, outside parts', async () => {
     const opened = await openSeededBook(browser, outline());
     const { page } = opened;
