@@ -51,8 +51,6 @@ export function createStatusLine(options: StatusLineOptions): StatusLine {
     tape.hidden = !onTypewriter || text === '';
     strip.textContent = onTypewriter ? '' : text;
     strip.hidden = onTypewriter || text === '';
-    // the screens make room for the strip at the foot, so that it covers nothing of theirs
-    strip.ownerDocument.body.classList.toggle('has-status-strip', !strip.hidden);
   };
   const stopTimer = (): void => {
     if (timer !== null) clearTimer(timer);
