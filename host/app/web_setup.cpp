@@ -24,6 +24,13 @@ bool hasGpuRenderNode() {
     return false;
 }
 
+// The program draws its own menus where it has any. The web view's own (Back, Forward,
+// Stop, Reload) would let a writer reload the page and lose the screen and the sheet in hand:
+// it is never shown.
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;
+}
+
 }  // namespace
 
 GObjectPtr<WebKitWebContext> createWebContext(const AppContext& context, const std::optional<fs::path>& dataDirectory) {
@@ -52,6 +59,7 @@ WebKitWebView* createHostWebView(WebKitWebContext* context, WebKitUserContentMan
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
     guardNavigation(view, appContext, grant);
+    g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
     return view;
 }
 

@@ -55,6 +55,9 @@ describe('a writer in the browser', () => {
     await createBook(page, 'The Lighthouse');
     await toTypewriter(page);
     expect(await statusText(page)).toContain('Eject — the sheet goes to Unsorted. Set aside — the same.');
+    // the automatic save that entering starts does not put "Saved" over it before it was read
+    await page.waitForTimeout(3000);
+    expect(await page.locator('.tw-status').textContent()).toBe('Eject — the sheet goes to Unsorted. Set aside — the same.');
     await typeOnMachine(page, 'First sheet of the keeper');
     await clickPanel(page, 'eject');
     await page.waitForFunction(() => document.querySelectorAll('.paper-glyphs .glyph').length === 0);
@@ -70,7 +73,7 @@ describe('a writer in the browser', () => {
 
     await page.keyboard.press('Escape');
     await page.getByText('What shall we type today?').waitFor();
-    expect(await page.getByText('1 manuscripts in the library · 2 sheets').count()).toBe(1);
+    expect(await page.getByText('1 manuscript in the library · 2 sheets').count()).toBe(1);
 
     // a restart: the page is opened again on the remembered folder
     await page.close();

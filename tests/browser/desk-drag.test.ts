@@ -119,6 +119,24 @@ describe('working on the desk', () => {
     await opened.context.close();
   });
 
+  it('starts a new thread from a dot that an existing thread is tied to, instead of selecting that thread', async () => {
+    const seeded = desk();
+    seeded.desk.links = [{ id: 'l1', fromId: 'note', toId: 'pa', fromSide: 'e', toSide: 'w' }] as never;
+    const opened = await openSeededBook(browser, seeded);
+    const { page } = opened;
+    await page.locator('.desk-thread').waitFor();
+    // the tied dot lies under the thread's wide, invisible edge: pressed, it draws a second thread
+    await dragTo(page, await port(page, 'pa', 'w'), await port(page, 'pb', 'w'));
+    expect(await page.locator('.desk-thread.is-selected').count()).toBe(0);
+    expect(await page.locator('.desk-thread').count()).toBe(2);
+    const stored = await leaveAndRead<StoredDesk>(opened, 'desk');
+    expect(stored.links.map((l) => [l.fromId, l.fromSide, l.toId, l.toSide])).toEqual([
+      ['note', 'e', 'pa', 'w'],
+      ['pa', 'w', 'pb', 'w'],
+    ]);
+    await opened.context.close();
+  });
+
   it('adds a card and a sheet from the + menu at the first free place, and colours, tags and links a card from its menu', async () => {
     const opened = await openSeededBook(browser, {
       title: 'Empty desk',
@@ -132,6 +150,10 @@ describe('working on the desk', () => {
     await page.getByRole('button', { name: 'Add' }).click();
     await page.getByRole('menuitem', { name: 'Sheet' }).click();
     await page.locator('.desk-item--paper').waitFor();
+    // the automatic save says "Saved" on the strip at the foot, beside the desk's hint, not over it
+    await page.locator('.status-strip:not([hidden])').waitFor();
+    const [hint, strip] = await Promise.all(['.desk-foot__hint', '.status-strip'].map((selector) => page.locator(selector).boundingBox()));
+    expect(hint!.y + hint!.height).toBeLessThanOrEqual(strip!.y);
 
     // typed into the card after a double-click
     await page.locator('.desk-item--sticker').dblclick();
@@ -140,7 +162,7 @@ describe('working on the desk', () => {
     expect(await page.locator('.book-screen').count()).toBe(1);
 
     await page.locator('.desk-item--sticker').click({ button: 'right' });
-    const menu = page.getByRole('menu', { name: 'Note' });
+    const menu = page.getByRole('dialog', { name: 'Note' });
     await menu.locator('.sticker-menu__input').fill(' river , ,ferry,  ');
     await menu.locator('.sticker-menu__input').press('Enter');
     await menu.locator('.sticker-menu__select').selectOption({ label: 'Opening' });

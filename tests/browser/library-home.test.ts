@@ -62,10 +62,10 @@ describe('the library screen', () => {
     expect(await page.locator('.lib-continue, .lib-shelf').count()).toBe(0);
   });
 
-  it('counts one book of one sheet in the plural, while its caption says "1 sheet"', async () => {
+  it('counts one book of one sheet in the singular, as its caption says "1 sheet"', async () => {
     const at = await localTime(2026, 11, 14, 9, 5);
     await render({ mainCards: [card(ID.manila, at, { sheetCount: 1 })], shelfCards: [], continueCard: null });
-    expect(await texts('.lib-counts')).toEqual(['1 manuscripts in the library · 1 sheets']);
+    expect(await texts('.lib-counts')).toEqual(['1 manuscript in the library · 1 sheet']);
     expect(await texts('.lib-card__counts')).toEqual(['1 sheet']);
     expect(await texts('.lib-card__when')).toEqual(['Dec 14, 09:05 AM']);
   });

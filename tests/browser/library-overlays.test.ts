@@ -308,7 +308,7 @@ describe('the brand', () => {
   it('draws the maker’s badge at its height, credits the maker and opens the website from keyboard and pointer', async () => {
     await page.evaluate(() => (window as any).libraryTest.showBadge(40));
     const badge = page.locator('.makers-badge');
-    expect(await badge.textContent()).toBe('made byfolioloom');
+    expect(await badge.textContent()).toBe('made by folioloom');
     expect(await badge.evaluate((b) => [b.getBoundingClientRect().height, getComputedStyle(b).opacity, getComputedStyle(b).borderTopLeftRadius])).toEqual([40, '0.72', '999px']);
     await badge.focus();
     await page.keyboard.press('Enter');

@@ -67,7 +67,7 @@ describe('typing', () => {
     expect(await settledPaper(page)).toEqual(paperTarget(7, 10));
   });
 
-  it('ejects a sheet whose carriage passes the bottom and feeds a fresh one at row 0', async () => {
+  it('ejects a sheet whose carriage passes the bottom, feeds a fresh one at row 0 and goes on counting the session\'s words', async () => {
     await page.keyboard.type('x');
     for (let i = 0; i < 36; i++) await page.keyboard.press('Enter');
     await machineCaughtUp(page);
@@ -79,6 +79,8 @@ describe('typing', () => {
     await page.keyboard.type('y');
     await machineCaughtUp(page);
     expect(await page.$eval('.paper-glyphs .glyph', (g) => [(g as HTMLElement).dataset.row, (g as HTMLElement).dataset.col])).toEqual(['0', '10']);
+    // the words of the session: the ejected sheet's and the fresh one's
+    expect(await page.textContent('.tw-words__n')).toBe('2');
   });
 
   it('re-places the machine without motion when the window is resized', async () => {
@@ -249,7 +251,7 @@ describe('panel actions', () => {
   it('turns the sound switch off and on, reading "off" and "on"', async () => {
     await showBottomPanel(page);
     await page.click('[data-act="sound-toggle"]');
-    expect(await page.$eval('[data-act="sound-toggle"]', (b) => [b.getAttribute('aria-pressed'), b.parentElement!.querySelector('.tw-switch__label')!.textContent])).toEqual(['false', 'off']);
+    expect(await page.$eval('[data-act="sound-toggle"]', (b) => [b.getAttribute('aria-checked'), b.parentElement!.querySelector('.tw-switch__label')!.textContent])).toEqual(['false', 'off']);
     await page.click('[data-act="sound-toggle"]');
     expect(await page.$eval('.tw-switch__label', (l) => l.textContent)).toBe('on');
   });

@@ -113,4 +113,44 @@ describe('dragging on the structure', () => {
     expect(glued[1].stackId).toBe(glued[0].stackId);
     await opened.context.close();
   });
+
+  it('moves a focused card to the next or the previous chapter with Alt and the arrows, as a drag would', async () => {
+    const opened = await openSeededBook(browser, outline());
+    const { page } = opened;
+    await toSpace(page, 'Structure');
+    await expand(page, PART_ONE, FERRY);
+    await page.locator(card('f')).focus();
+    await page.keyboard.press('Alt+ArrowDown');
+    await page.waitForFunction((id) => document.querySelector(`.structure-strip[data-chapter-id="${id}"] .sheet-card[data-sheet-id="f"]`) !== null, UPSTREAM);
+    await page.locator(card('f')).focus();
+    await page.keyboard.press('Alt+ArrowUp');
+    await page.waitForFunction((id) => document.querySelector(`.structure-strip[data-chapter-id="${id}"] .sheet-card[data-sheet-id="f"]`) !== null, FERRY);
+    const order = await leaveAndRead<{ byScene: Record<string, string[]> }>(opened, 'order');
+    expect([order.byScene[FERRY], order.byScene[UPSTREAM] ?? []]).toEqual([['f'], []]);
+    await opened.context.close();
+  });
+
+  it('gives a closed chapter a strip tall enough to drop on, and places a chapter dropped below the last part after it, outside parts', async () => {
+    const opened = await openSeededBook(browser, outline());
+    const { page } = opened;
+    await toSpace(page, 'Structure');
+    await expand(page, PART_ONE, PART_TWO);
+    const strips = await page.$$eval('.structure-strip.is-collapsed', (all) => all.map((strip) => strip.getBoundingClientRect().height));
+    expect(strips.length).toBeGreaterThan(0);
+    for (const height of strips) expect(height).toBeGreaterThanOrEqual(24);
+
+    // the village's handle let go below the last part's last chapter
+    const last = await boxOf(page, `.structure-node[data-node-id="${PART_TWO}"]`);
+    await dragTo(page, await centre(page, `${bar(VILLAGE)} .structure-bar__handle`), { x: last.x + 40, y: last.y + last.height + 24 });
+    await page.waitForFunction((id) => document.querySelector(`.structure-tree > .structure-chapter[data-node-id="${id}"]`) !== null, VILLAGE);
+    const structure = await leaveAndRead<{ id: string; parentId: string | null; order: number }[]>(opened, 'structure');
+    expect(structure.map((n) => [n.id, n.parentId])).toEqual([
+      [PART_ONE, null],
+      [FERRY, PART_ONE],
+      [PART_TWO, null],
+      [UPSTREAM, PART_TWO],
+      [VILLAGE, null],
+    ]);
+    await opened.context.close();
+  });
 });

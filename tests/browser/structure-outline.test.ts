@@ -143,6 +143,16 @@ describe('titles and chevrons', () => {
     await page.locator(`${chapter} .structure-bar__chevron`).click();
     await page.waitForFunction((selector) => !document.querySelector(selector)?.classList.contains('is-open'), chapter);
 
+    // opened again in the same run, the book shows its outline as it was left
+    await page.locator(`${chapter} .structure-bar__chevron`).click();
+    await page.locator(`${chapter}.is-open`).waitFor();
+    await page.locator('.book-top__back').click();
+    await page.getByText('What shall we type today?').waitFor();
+    await page.locator('.lib-folder').first().click();
+    await toSpace(page, 'Structure');
+    await page.locator(`${chapter}.is-open.is-focused`).waitFor({ timeout: 5000 });
+    expect(await page.locator('.structure-part[data-node-id="p"] > .structure-bar.is-open').count()).toBe(1);
+
     // a title being typed when the writer leaves the book is kept
     await page.locator(`${chapter} .structure-bar__title`).fill('Harbour at dawn');
     const nodes = await leaveAndRead<Node[]>(book, 'structure');

@@ -74,8 +74,9 @@ describe('bound view', () => {
     expect(top).toBeLessThan(200);
   });
 
-  it('draws a page as large as the sheet on the machine, in its margins, a blank one dimmed', async () => {
-    await bound({ loose: [{ title: 'C', sheets: ['typed', '  '] }] });
+  it('draws a page as large as the sheet on the machine, its typed margins its own, a blank one dimmed', async () => {
+    const full = 'The keeper climbed the hundred steps of the lighthouse at dusk, as ever.';
+    await bound({ loose: [{ title: 'C', sheets: ['typed', '  ', full] }] });
     const pages = await views.page.$$eval('.bound-page', (pages) =>
       pages.map((p) => {
         const style = getComputedStyle(p);
@@ -87,10 +88,14 @@ describe('bound view', () => {
           padding: [style.paddingTop, style.paddingLeft],
           font: [textStyle.fontSize, textStyle.lineHeight, textStyle.whiteSpace],
           opacity: textStyle.opacity,
+          // lines drawn against lines typed: a typed line is never wrapped
+          drawnLines: Math.round(text.getBoundingClientRect().height / parseFloat(textStyle.lineHeight)),
+          typedLines: text.textContent!.replace(/\n+$/, '').split('\n').length,
         };
       }),
     );
-    expect(pages[0]).toMatchObject({ padding: ['62px', '116px'], font: ['20px', '31px', 'pre-wrap'], opacity: '1' });
+    expect(pages[0]).toMatchObject({ padding: ['62px', '0px'], font: ['20px', '31px', 'pre-wrap'], opacity: '1' });
+    expect(pages[2]!.drawnLines).toBe(pages[2]!.typedLines);
     expect(pages[0]!.width).toBeCloseTo(951.2, 1);
     expect(pages[0]!.height).toBeCloseTo(1333, 0);
     expect(pages[1]!.opacity).toBe('0.35');

@@ -1,6 +1,7 @@
 // The real folioloom window for the program's end-to-end suites: started through
 // WebKitWebDriver in automation mode on a data folder and a workspace of the test's own,
 // and driven as a writer would, through keys and clicks.
+import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { processTree } from './process-tree';
@@ -258,3 +259,43 @@ export function freshFolders(temp: string): () => { dataHome: string; workspace:
 export async function toSpace(session: Session, space: string, view: string): Promise<void> {
   await waitFor(session, `const shown = !!document.querySelector('${view}'); if (!shown) document.querySelector('.rail__item[data-space="${space}"]')?.click(); return shown;`);
 }
+
+/**
+ * Real pointer and key input from the display server, as a writer's mouse and keyboard send
+ * it: the window's own menus, native popups and focus changes answer only to these.
+ */
+export interface XInput {
+  /** Presses and releases a button at a point of the page (CSS pixels from its top-left). */
+  click(x: number, y: number, button?: 1 | 3): void;
+  /** Key names as X knows them ("Escape", "Tab", "Down", "Return"). */
+  key(...names: string[]): void;
+  /** The windows shown on the display: a menu the web view pops up is one more. */
+  shownWindows(): number;
+}
+
+export function xInput(app: HostApp): XInput {
+  const run = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+  const window = run('search', '--onlyvisible', '--pid', String(app.pid)).split('\n').at(-1)!;
+  run('windowfocus', '--sync', window);
+  return {
+    click(x, y, button = 1) {
+      run('mousemove', '--sync', '--window', window, String(Math.round(x)), String(Math.round(y)));
+      run('click', String(button));
+    },
+    key(...names) {
+      run('key', '--delay', '40', ...names);
+    },
+    shownWindows() {
+      // a popup has no owner's name or process to search by; every mapped window counts
+      return execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' })
+        .split('\n')
+        .filter((line) => /^\s+0x[0-9a-f]+ /.test(line)).length;
+    },
+  };
+}
+
+/** The centre of the element a selector finds, in page pixels. */
+export const centreOf = (session: Session, selector: string) =>
+  session.executeSync<{ x: number; y: number }>(
+    `const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect(); return { x: box.left + box.width / 2, y: box.top + box.height / 2 };`,
+  );

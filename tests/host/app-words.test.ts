@@ -311,6 +311,9 @@ describe('sheets stay where the writer put them', () => {
     const { session } = app;
     await createBook(session, 'Cut');
     await toTypewriter(session);
+    // struck once, so that setting it aside files it: a sheet never struck is filed nowhere
+    xtype('.');
+    await glyphCount(session, 1);
     await setAside(session);
     await waitFor(session, "return !!document.querySelector('.unsorted-card')");
     const card = await centreOf(session, '.unsorted-card');

@@ -67,7 +67,7 @@ describe('a writer in the host window', () => {
     await session.typeText('The second sheet', 10);
     await setAside(session);
     await press(session, Keys.Escape);
-    await waitFor(session, "return document.querySelector('.lib-counts')?.textContent === '1 manuscripts in the library · 2 sheets'");
+    await waitFor(session, "return document.querySelector('.lib-counts')?.textContent === '1 manuscript in the library · 2 sheets'");
     expect(sheetTextsOnDisk(workspace, 'Harbour').sort()).toEqual(['The first sheet', 'The second sheet']);
     await clickOn(session, '.lib-folder');
     await waitFor(session, "return document.querySelector('.book-top__title')?.value === 'Harbour'");

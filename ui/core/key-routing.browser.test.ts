@@ -234,19 +234,12 @@ describe('platen knob and other screens', () => {
     expect(await routed()).toEqual([{ handler: 'onPrintable', char: 'x' }]);
   });
 
-  it.each<[string, boolean, Seen[]]>([
-    ['Delete', false, []],
-    ['ArrowLeft', false, []],
-    ['ArrowDown', false, []],
-    ['Enter', true, [{ handler: 'onEnter' }]],
-    ['Backspace', true, [{ handler: 'onBackspace' }]],
-    ['Tab', true, [{ handler: 'onMarginRelease' }]],
-    ['q', true, [{ handler: 'onPrintable', char: 'q' }]],
-  ])('off the typewriter screen %s: default prevented = %s', async (key, prevented, expected) => {
+  // Off the typewriter the keys are the page's: Tab moves the focus, Enter and Space press buttons.
+  it.each(['Delete', 'ArrowLeft', 'ArrowDown', 'Enter', 'Backspace', 'Tab', 'q', ' '])('off the typewriter screen %j reaches no handler and keeps its default', async (key) => {
     await bind({ active: false });
-    await page.keyboard.press(key);
-    expect(await routed()).toEqual(expected);
-    expect((await keydowns()).at(-1)).toEqual({ key: key === 'q' ? 'q' : key, prevented });
+    await page.keyboard.press(key === ' ' ? 'Space' : key);
+    expect(await routed()).toEqual([]);
+    expect((await keydowns()).at(-1)).toEqual({ key, prevented: false });
   });
 
   it.each<[string, boolean]>([

@@ -2,7 +2,7 @@
 // where the writer types ordinary text (fields, dialogs, editable notes) alone.
 
 export interface MachineKeyHandlers {
-  /** Asked before Delete and the arrows only; absent counts as active. */
+  /** Asked before every key: while it says no (another screen shows), the keys are the page's own. Absent counts as active. */
   isMachineKeyActive?: () => boolean;
   onMarginRelease?: (event: KeyboardEvent) => void;
   onShift?: (down: boolean, event: KeyboardEvent) => void;
@@ -75,6 +75,9 @@ function isArrowKey(key: string): key is keyof typeof ARROWS {
 /** Routes machine keys on `target` (the window) to the handlers; returns the function that unbinds them. */
 export function bindMachineKeys(handlers: MachineKeyHandlers, target: Window = window): () => void {
   const onKeyDown = (event: KeyboardEvent): void => {
+    // Off the machine the keys are the page's own: Tab moves the focus, Enter and Space
+    // press the focused button.
+    if (handlers.isMachineKeyActive && !handlers.isMachineKeyActive()) return;
     if (isExcludedKeyContext(event)) return;
     if ((event.key === 'Enter' || isTabKey(event)) && targetElement(event)?.closest(MODAL_BOX)) return;
     if (isMarginReleaseKey(event)) {
@@ -98,9 +101,8 @@ export function bindMachineKeys(handlers: MachineKeyHandlers, target: Window = w
       handlers.onBackspace(event);
       return;
     }
-    const active = handlers.isMachineKeyActive ? handlers.isMachineKeyActive() : true;
     if (key === 'Delete') {
-      if (active && handlers.onDelete) {
+      if (handlers.onDelete) {
         event.preventDefault();
         handlers.onDelete(event);
       }
@@ -108,7 +110,7 @@ export function bindMachineKeys(handlers: MachineKeyHandlers, target: Window = w
     }
     if (isArrowKey(key)) {
       const handler = handlers[ARROWS[key]];
-      if (active && handler && targetElement(event)?.closest(PLATEN_KNOB) == null) {
+      if (handler && targetElement(event)?.closest(PLATEN_KNOB) == null) {
         event.preventDefault();
         handler(event);
       }

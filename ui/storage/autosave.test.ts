@@ -140,6 +140,23 @@ function sheetWith(id: string, text: string): SheetRecord {
   return { id, createdAt: 1, completedAt: 2, sheet: paginateText(text)[0]!.toJSON() as unknown as SheetRecord['sheet'], machine: null, sceneId: null, variantOf: null, ejectedAt: 2, stackId: null };
 }
 
+describe('the figures a save gives the book', () => {
+  const ws = useTestWorkspace();
+
+  it.each([
+    { label: 'a typed sheet in the machine counts, filed nowhere as it is', live: 'only in the machine', count: 1 },
+    { label: 'a blank sheet in the machine does not', live: '', count: 0 },
+  ])('$label', async ({ live, count }) => {
+    const store = await LibraryStore.openWith(ws.backend, () => undefined, { focusTarget: null });
+    const book = await store.createBook('Counted');
+    const open = (await store.loadBook(book.id))!;
+    await store.saveOpenBook({ bookToSave: () => open, liveSheet: async () => ({ record: sheetWith('live', live) }) });
+    expect(open.book.sheetCount).toBe(count);
+    expect(JSON.parse(await ws.disk('Counted/.clattern/project.json')).sheetCount).toBe(count);
+    store.close();
+  });
+});
+
 describe('the pending marker around a save', () => {
   const ws = useTestWorkspace();
 

@@ -723,10 +723,19 @@ export class LibraryStore {
     await this.saveBook(book, false);
   }
 
-  /** Brings the book's figures up to date from its filed sheets, in the caller's record; the record is not written. */
-  private async countBook(book: BookRecord, order: SheetOrder): Promise<void> {
+  /**
+   * Brings the book's figures up to date from its filed sheets, in the caller's record; the
+   * record is not written. A sheet typed on in the machine counts too: it is filed nowhere
+   * while it is there, yet it is the book's.
+   */
+  private async countBook(book: BookRecord, order: SheetOrder, inMachine?: SheetRecord): Promise<void> {
     const texts: string[] = [];
-    for await (const sheet of storedSheets(this.files, book.folderName, filedSheetIds(order), true)) texts.push(mirrorSheetText(sheet));
+    const filed = filedSheetIds(order);
+    for await (const sheet of storedSheets(this.files, book.folderName, filed, true)) texts.push(mirrorSheetText(sheet));
+    if (inMachine && !filed.includes(inMachine.id)) {
+      const typed = mirrorSheetText(inMachine);
+      if (typed.trim() !== '') texts.push(typed);
+    }
     await updateSummary(this.files, book.folderName);
     Object.assign(book, updateBookSummaryFromTexts(book, texts, book.spark.text));
   }
@@ -758,7 +767,7 @@ export class LibraryStore {
       else await this.saveSheet(folder, live.record, false, live.typedUpTo);
     }
     // the figures first, so that the book's record (with the last place the sheet was taken at) is written once
-    await this.countBook(open.book, open.order);
+    await this.countBook(open.book, open.order, live?.record);
     await this.saveBook(open.book, false);
     await this.saveStructure(folder, open.structure, false);
     await this.saveOrder(folder, open.order, false);

@@ -80,14 +80,15 @@ export async function startApplication(doc: Document = document): Promise<void> 
     renderBook: navigation.renderBook,
     ensureStackLookup: lookups.ensure,
     status,
+    holdStatus: (text) => statusLine.hold(text),
     showStorageError: workspace.errors.report,
     settleInput: () => inputOrder.settle(),
   });
   const notice = (text: string): void => {
-    status(text);
+    statusLine.hold(text);
     if (machine.isShown()) machine.panels.showTopPanel();
   };
-  const books = createOpenBooks({ state, workspace, navigation, session, lookups, machine, status, notice });
+  const books = createOpenBooks({ state, workspace, navigation, session, lookups, machine, passing: (text) => statusLine.pass(text), notice });
   const openDeskSettings = createDeskSettings({ state, overlay, workspace, navigation, books, session });
   const library = createLibraryCallbacks({
     state,

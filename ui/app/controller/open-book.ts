@@ -41,19 +41,15 @@ export interface OpenBooksDeps {
   session: SessionFlows;
   lookups: StackLookups;
   machine: { isShown(): boolean };
-  status(text: string): void;
+  /** A message that gives way to a line the writer has yet to read. */
+  passing(text: string): void;
   /** A line the writer must see where they are: on the typewriter its top panel shows it. */
   notice(text: string): void;
 }
 
-/** How long a notice stands before "Saved" may take its place. */
-export const NOTICE_STANDS_MS = 8000;
-
 export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
-  const { state, workspace, navigation, session, lookups, status } = deps;
+  const { state, workspace, navigation, session, lookups } = deps;
   const reportFailure = (failure: unknown): void => workspace.errors.report(failure);
-  // a notice is not replaced by the next automatic save's "Saved" before it could be read
-  let noticeUntil = 0;
 
   /** What the store saves of the open book: the book as the screens hold it, and the sheet in the machine when the typewriter shows. */
   const source: OpenBookSource = {
@@ -67,9 +63,13 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       if (!open || !deps.machine.isShown() || state.session?.bookId !== open.book.id) return null;
       return session.liveSheetRecord();
     },
-    saved: () => {
-      if (Date.now() >= noticeUntil) status(SAVED);
-    },
+    // an automatic save's "Saved" does not replace a line the writer has yet to read
+    saved: () => deps.passing(SAVED),
+  };
+
+  /** The open book's outline is found again as it was left when the book is opened again in this run. */
+  const keepStructureView = (): void => {
+    if (state.openBook) state.structureViews.set(state.openBook.book.id, { focus: state.focus, expanded: state.expanded });
   };
 
   const saveOpenBook = async (options: OpenBookSaveOptions = {}): Promise<void> => {
@@ -87,6 +87,9 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
     const shown = figures();
     try {
       await lookups.ensure();
+      // A book left or taken again meanwhile (reloaded after an import) has been counted by
+      // that: figures of the old copy would be written over the new ones.
+      if (state.openBook !== open) return;
       await store.refreshBookStats(open.book, open.order);
     } catch (failure) {
       reportFailure(failure);
@@ -118,9 +121,11 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       return;
     }
     if (!open) return;
+    keepStructureView();
     lookups.adopt(open);
-    state.focus = { partId: null, chapterId: null };
-    state.expanded = new Set();
+    const kept = state.structureViews.get(open.book.id);
+    state.focus = kept?.focus ?? { partId: null, chapterId: null };
+    state.expanded = new Set(kept?.expanded);
     state.space = space;
     if (space === 'manuscript') state.leaf = 'unsorted';
     try {
@@ -133,7 +138,6 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       }
       // after the entry's own line, so that this one is what the writer reads
       if (store.takeRecoveredTyping(open.book.folderName).length > 0) {
-        noticeUntil = Date.now() + NOTICE_STANDS_MS;
         deps.notice(RECOVERED_TYPING);
       }
     } catch (failure) {
@@ -157,6 +161,7 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
       return;
     }
     state.session = null;
+    keepStructureView();
     state.openBook = null;
     state.cutList = [];
     try {

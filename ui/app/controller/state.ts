@@ -21,6 +21,8 @@ export interface ControllerState {
   session: TypewriterSession | null;
   focus: StructureFocus;
   expanded: Set<string>;
+  /** The structure's focus and open nodes of every book opened in this run, kept for its next opening. */
+  structureViews: Map<string, { focus: StructureFocus; expanded: Set<string> }>;
   titleFocus: string | null;
   stackLookup: Map<string, string | null>;
 }
@@ -39,6 +41,7 @@ export function initialState(workspaceRoot: string): ControllerState {
     session: null,
     focus: { partId: null, chapterId: null },
     expanded: new Set(),
+    structureViews: new Map(),
     titleFocus: null,
     stackLookup: new Map(),
   };

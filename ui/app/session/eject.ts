@@ -2,7 +2,8 @@
 // its stack, or a fresh one, goes in. One eject at a time; Eject pressed meanwhile counts
 // once, for the sheet the running eject fed.
 import { sheetText, type EngineEvent } from '../../core';
-import { newId, newSheetRecord, type SheetRecord } from '../../model';
+import { isSheetOrdered, newId, newSheetRecord, type SheetRecord } from '../../model';
+import { countWords } from '../typewriter';
 import type { FilingQueue } from './filing-queue';
 import { applyFiled, hasText, sessionBook, type SessionContext } from './session-context';
 import { ejectedSceneId, fileEjectedSheet, type TypewriterSession } from './session-record';
@@ -31,7 +32,7 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
   const fileEjected = (
     folder: string,
     session: TypewriterSession,
-    ejected: { id: string; grid: SheetRecord['sheet']; stackId: string | null },
+    ejected: { id: string; grid: SheetRecord['sheet']; stackId: string | null; struck: boolean },
     firstOfStack: string | null,
   ) => async (): Promise<void> => {
     const store = state.store;
@@ -57,6 +58,8 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
     };
     await store.saveSheet(folder, record);
     state.stackLookup.set(record.id, record.stackId ?? null);
+    // a sheet never struck is not filed: ejecting blank paper leaves no "Blank sheet" behind
+    if (!ejected.struck && !isSheetOrdered(open.order, record.id)) return;
     const filed = fileEjectedSheet(open.order, open.desk, session, record.id);
     session.lastFiledId = record.id;
     await applyFiled(state, { ...filed, orderChanged: true });
@@ -94,12 +97,15 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
     }
     ejecting = true;
     const { open, store, session, folder } = found;
+    // the counter goes on counting the session's words across sheets
+    session.wordsEjected += countWords(sheetText(ejected.sheet));
+    machine.setWordsEjected(session.wordsEjected);
     dispatch(ejected.events);
     try {
       // The session's sheets form a stack from the second ejected one on.
       const firstOfStack = session.sessionStackSheetIds.length === 1 && !session.sessionStackId ? session.sessionStackSheetIds[0]! : null;
       if (firstOfStack) session.sessionStackId = newId();
-      const filing = fileEjected(folder, session, { id: session.liveSheetId, grid: ejected.sheet.toJSON(), stackId: session.sessionStackId }, firstOfStack);
+      const filing = fileEjected(folder, session, { id: session.liveSheetId, grid: ejected.sheet.toJSON(), stackId: session.sessionStackId, struck: hasText(sheetText(ejected.sheet)) }, firstOfStack);
       if (!session.sessionStackSheetIds.includes(session.liveSheetId)) session.sessionStackSheetIds.push(session.liveSheetId);
       // until a second eject makes the stack, only this tells a restart which sheet the session began with
       const onlyEjected = !session.sessionStackId && session.sessionStackSheetIds.length === 1 ? session.sessionStackSheetIds[0]! : null;

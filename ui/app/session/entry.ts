@@ -84,7 +84,9 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
       upcomingStackSheetIds: stack.after,
       home: sessionHome(open.order, open.structure, options, sheet.id, scene),
       lastFiledId: null,
+      wordsEjected: 0,
     };
+    machine.setWordsEjected(0);
     const base: MachineSnapshot = sheet.machine ?? engine.snapshot();
     engine.restore({ ...base, sheet: sheet.sheet, hasPaper: true, row, col });
     applyMachineSettings(engine, machine.settings);
@@ -97,7 +99,7 @@ export function createEntry(ctx: SessionContext, leaving: Leaving, live: LiveShe
     machine.dispatchEngineEvents([]);
     machine.setTexts(panelBookName(open.book), sessionCrumbs(open.structure, scene));
     machine.refreshPanel();
-    ctx.status(entryMessage(state.session.home));
+    ctx.holdStatus(entryMessage(state.session.home));
     ctx.typewriterReady();
     // A sheet taken from a list is filed nowhere while it is in the machine: it is saved
     // at once, so that its record says so too.

@@ -55,7 +55,9 @@ export function createLeaving(ctx: SessionContext, queue: FilingQueue, eject: Ej
         state.expanded.add(home.chapterId);
         if (partId) state.expanded.add(partId);
       } else {
-        const filed = placeInOrder(open.order, session, session.liveSheetId);
+        // a sheet never struck goes nowhere: setting the machine aside files no blank paper
+        const struck = hasText(sheetText(machine.engine.sheet));
+        const filed = struck ? placeInOrder(open.order, session, session.liveSheetId) : { order: open.order, orderChanged: false };
         if (filed.orderChanged) {
           open.order = filed.order;
           await store.saveOrder(folder, open.order, false);

@@ -32,6 +32,8 @@ export interface SessionContext {
   renderBook(): Promise<void>;
   ensureStackLookup(): Promise<void>;
   status(text: string): void;
+  /** A line the writer has to read: the automatic save's "Saved" does not replace it. */
+  holdStatus(text: string): void;
   showStorageError(error: unknown): void;
   /** Applies keys the page has taken but not yet applied, so that the sheet holds all that was typed. */
   settleInput?(): void;

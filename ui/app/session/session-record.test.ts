@@ -26,6 +26,7 @@ function session(overrides: Partial<TypewriterSession> = {}): TypewriterSession 
     upcomingStackSheetIds: [],
     home: { kind: 'unsorted' },
     lastFiledId: null,
+    wordsEjected: 0,
     ...overrides,
   };
 }

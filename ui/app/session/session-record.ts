@@ -36,6 +36,8 @@ export interface TypewriterSession {
   home: SessionHome;
   /** The session's sheet filed last: the next one goes right after it, so that the session's stack stays together. */
   lastFiledId: string | null;
+  /** The words on the sheets this session has ejected, for the counter of the words this session. */
+  wordsEjected: number;
 }
 
 /**

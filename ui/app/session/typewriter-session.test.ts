@@ -42,6 +42,7 @@ async function rig(): Promise<Rig> {
     setHintShown: () => undefined,
     relayoutMachine: () => engine.setPageRows(40),
     setTexts: () => undefined,
+    setWordsEjected: () => undefined,
     refreshPanel: () => undefined,
     dispatchEngineEvents: (events: readonly EngineEvent[]) => dispatched.push(...events.map((event) => event.type)),
   } as unknown as TypewriterScreen;
@@ -60,6 +61,7 @@ async function rig(): Promise<Rig> {
       for (const [id, stackId] of await buildStackLookup(store, state.openBook!)) if (!state.stackLookup.has(id)) state.stackLookup.set(id, stackId);
     },
     status: () => undefined,
+    holdStatus: () => undefined,
     showStorageError: (error) => errors.push(error),
   });
   const folder = open.book.folderName;
@@ -139,6 +141,22 @@ describe('typewriter session', () => {
     expect(JSON.parse(await ws.disk(`${r.folder}/.clattern/order.json`)).unsorted).toEqual([first, second]);
     expect(r.engine.row).toBe(0);
     expect(r.errors).toEqual([]);
+  });
+
+  it('files no blank sheet into Unsorted when the writer sets the machine aside after an eject, however often', async () => {
+    const r = await rig();
+    await r.flows.enterTypewriter(null, 'scene', null);
+    r.type('kept');
+    await r.flows.ejectAndFeed();
+    const kept = r.state.openBook!.order.unsorted;
+    for (let round = 0; round < 2; round++) {
+      await r.flows.leaveTypewriter();
+      await resume(r);
+      await r.flows.ejectAndFeed();
+    }
+    await r.flows.leaveTypewriter();
+    expect(r.state.openBook!.order.unsorted).toEqual(kept);
+    expect(JSON.parse(await ws.disk(`${r.folder}/.clattern/order.json`)).unsorted).toEqual(kept);
   });
 
   it('ejects the sheet fed by a running eject when Eject is pressed again before the first is filed', async () => {
@@ -308,6 +326,8 @@ describe('typewriter session', () => {
     const r = await rig();
     await r.flows.enterTypewriter(null, 'scene', null);
     const blank = r.state.session!.liveSheetId;
+    // struck once, so that setting it aside files it
+    r.type('.');
     await r.flows.leaveTypewriter();
     expect(r.state.openBook!.order.unsorted).toEqual([blank]);
     const cut = await cutSheets({ store: r.store, book: r.state.openBook!, lookup: r.state.stackLookup }, [blank], 'Unsorted');

@@ -11,6 +11,13 @@ export interface StatusLine {
   readonly strip: HTMLElement;
   readonly text: string;
   show(text: string): void;
+  /**
+   * Shows a line the writer has to read (what Eject does here, typing recovered): a
+   * passing message does not replace it; the next shown or held one does.
+   */
+  hold(text: string): void;
+  /** Shows a passing message ("Saved") unless a held line stands. */
+  pass(text: string): void;
   clear(): void;
   /** Which of the two places shows the message: the typewriter's label or the strip. */
   setOnTypewriter(onTypewriter: boolean): void;
@@ -35,6 +42,7 @@ export function createStatusLine(options: StatusLineOptions): StatusLine {
   let text = '';
   let onTypewriter = false;
   let timer: unknown = null;
+  let held = false;
 
   const render = (): void => {
     tape.textContent = onTypewriter ? text : '';
@@ -64,12 +72,21 @@ export function createStatusLine(options: StatusLineOptions): StatusLine {
       return text;
     },
     show(next: string) {
+      held = false;
       text = next;
       render();
       fadeLater();
     },
+    hold(next: string) {
+      this.show(next);
+      held = next !== '';
+    },
+    pass(next: string) {
+      if (!held) this.show(next);
+    },
     clear() {
       stopTimer();
+      held = false;
       text = '';
       render();
     },

@@ -215,7 +215,6 @@ export function renderPanelState(bottom: HTMLElement, state: PanelState): void {
   }
 
   const sound = bottom.querySelector<HTMLElement>('[data-act="sound-toggle"]')!;
-  sound.setAttribute('aria-pressed', String(state.soundOn));
   sound.setAttribute('aria-checked', String(state.soundOn));
   const label = sound.parentElement?.querySelector('.tw-switch__label');
   if (label) label.textContent = state.soundOn ? 'on' : 'off';

@@ -79,6 +79,8 @@ export interface TypewriterScreen {
   /** Shows the screen (body class, panels hidden) or hides it. */
   setShown(shown: boolean): void;
   setTexts(bookName: string, crumbs: string): void;
+  /** The words of the sheets this session has ejected: the counter shows them with the sheet in the machine. */
+  setWordsEjected(words: number): void;
   setHintShown(shown: boolean): void;
   dispatchEngineEvents(events: readonly EngineEvent[]): void;
   relayoutMachine(): void;
@@ -183,6 +185,7 @@ export async function createTypewriterScreen(container: HTMLElement): Promise<Ty
     }
   };
 
+  let wordsEjected = 0;
   // The dispatch and the eject call each other: an eject is dispatched, and a batch that
   // carries the carriage past the bottom ejects.
   const machineDispatch = createDispatch({
@@ -191,7 +194,7 @@ export async function createTypewriterScreen(container: HTMLElement): Promise<Ty
     sound,
     hidePanels: () => panels.hideBothPanels(),
     setWordCount: (words) => {
-      const text = String(words);
+      const text = String(wordsEjected + words);
       if (top.wordCount.textContent !== text) top.wordCount.textContent = text;
     },
     isTypewriterShown,
@@ -344,6 +347,9 @@ export async function createTypewriterScreen(container: HTMLElement): Promise<Ty
     statusLabel: top.status,
     isShown: isTypewriterShown,
     setShown,
+    setWordsEjected: (words) => {
+      wordsEjected = words;
+    },
     setTexts: (bookName, crumbs) => {
       top.bookName.textContent = bookName;
       top.crumbs.textContent = crumbs;

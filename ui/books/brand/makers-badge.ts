@@ -32,14 +32,14 @@ export function makersBadge(heightPx: number, openWebsite: () => void): HTMLElem
   badge.className = 'makers-badge';
   badge.style.setProperty('--badge-h', `${heightPx}px`);
   badge.title = WEBSITE.replace(/^https:\/\/|\/$/g, '');
-  badge.setAttribute('aria-label', `${MAKERS_CREDIT.lead} ${MAKERS_CREDIT.name}, opens ${badge.title}`);
+  // named by the words it shows, as a voice-controlled pointer finds it; its title says where it leads
   const lead = document.createElement('span');
   lead.className = 'makers-badge__lead';
   lead.textContent = MAKERS_CREDIT.lead;
   const name = document.createElement('span');
   name.className = 'makers-badge__name';
   name.textContent = MAKERS_CREDIT.name;
-  badge.append(sheetMark(), lead, name);
+  badge.append(sheetMark(), lead, ' ', name);
   badge.addEventListener('click', () => openWebsite());
   return badge;
 }

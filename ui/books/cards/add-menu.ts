@@ -32,10 +32,22 @@ export function addMenu(items: readonly AddMenuItem[], onChoose: (action: string
   menu.setAttribute('aria-label', 'Add');
   menu.hidden = true;
 
+  // Escape closes an open menu wherever the focus is (a click on the button need not focus
+  // it), before the book hears the key and is left behind the menu.
+  const onEscape = (event: KeyboardEvent): void => {
+    if (event.key !== 'Escape' || menu.hidden) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    const wasInside = wrap.contains(document.activeElement);
+    setOpen(false);
+    if (wasInside) button.focus();
+  };
   const setOpen = (open: boolean, focusFirst = false): void => {
     menu.hidden = !open;
     button.setAttribute('aria-expanded', String(open));
     wrap.classList.toggle('is-open', open);
+    if (open) window.addEventListener('keydown', onEscape, true);
+    else window.removeEventListener('keydown', onEscape, true);
     if (open && focusFirst) menu.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
   };
   const close = (): void => setOpen(false);
@@ -67,12 +79,6 @@ export function addMenu(items: readonly AddMenuItem[], onChoose: (action: string
     if (step !== 0) {
       event.preventDefault();
       choices[(at + step + choices.length) % choices.length]?.focus();
-    } else if (event.key === 'Escape') {
-      // only the menu closes; the book stays open behind it
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-      button.focus();
     }
   });
   const outside = (event: Event): void => {
@@ -83,6 +89,9 @@ export function addMenu(items: readonly AddMenuItem[], onChoose: (action: string
   return {
     element: wrap,
     close,
-    destroy: () => document.removeEventListener('pointerdown', outside, true),
+    destroy: () => {
+      document.removeEventListener('pointerdown', outside, true);
+      window.removeEventListener('keydown', onEscape, true);
+    },
   };
 }

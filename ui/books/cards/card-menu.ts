@@ -25,8 +25,11 @@ export function closeCardMenu(): void {
   }
 }
 
+/** The choices of a menu; in a menu with fields they are plain buttons of a small dialog. */
+const CHOICES = '[role="menuitem"], [data-choice]';
+
 function menuItems(menu: HTMLElement): HTMLElement[] {
-  return [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]')].filter((item) => !(item as HTMLButtonElement).disabled);
+  return [...menu.querySelectorAll<HTMLElement>(CHOICES)].filter((item) => !(item as HTMLButtonElement).disabled);
 }
 
 function moveFocus(menu: HTMLElement, step: number | 'first' | 'last'): void {
@@ -40,10 +43,23 @@ function moveFocus(menu: HTMLElement, step: number | 'first' | 'last'): void {
   items[next]!.focus();
 }
 
+const FIELDS = 'input, select, textarea';
+
+/** A menu with fields (a note's tags and chapter) is a small form: Tab goes round it. */
+const hasFields = (menu: HTMLElement): boolean => menu.querySelector(FIELDS) !== null;
+
+function moveFocusAround(menu: HTMLElement, step: 1 | -1): void {
+  const stops = [...menu.querySelectorAll<HTMLElement>(`${FIELDS}, ${CHOICES}`)].filter((stop) => !(stop as HTMLButtonElement).disabled);
+  if (stops.length === 0) return;
+  const at = stops.indexOf(document.activeElement as HTMLElement);
+  stops[at < 0 ? 0 : (at + step + stops.length) % stops.length]!.focus();
+}
+
 /**
  * Opens a card menu at the place, closing any other. `fill` puts the choices in before
  * the menu is placed, so that it can be kept inside the window. The next press or
- * secondary click outside it, Escape, Tab, or a loss of window focus closes it.
+ * secondary click outside it, Escape, Tab (in a menu without fields), or a loss of window
+ * focus closes it.
  */
 export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: HTMLElement) => void): HTMLElement {
   closeCardMenu();
@@ -53,6 +69,14 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
   menu.setAttribute('aria-label', label);
   menu.tabIndex = -1;
   fill(menu);
+  if (hasFields(menu)) {
+    // a menu holds choices only: one with fields is a small dialog for screen readers
+    menu.setAttribute('role', 'dialog');
+    for (const choice of menu.querySelectorAll<HTMLElement>('[role="menuitem"]')) {
+      choice.removeAttribute('role');
+      choice.dataset.choice = '';
+    }
+  }
   menu.style.left = '0px';
   menu.style.top = '0px';
   menu.style.visibility = 'hidden';
@@ -74,7 +98,11 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
   const outside = (event: Event) => {
     if (!menu.contains(event.target as Node)) close(false);
   };
-  const onBlur = () => close(false);
+  // A choice list's own popup takes the window's focus while it is open: the menu it came
+  // from stays. The window losing the focus from anywhere else closes the menu.
+  const onBlur = () => {
+    if (!menu.contains(document.activeElement)) close(false);
+  };
   // Escape closes the menu wherever the focus is, before anything else hears it: it must
   // never also leave the book behind the menu.
   const onEscape = (event: KeyboardEvent) => {
@@ -100,7 +128,7 @@ export function openCardMenu(place: CardMenuPlace, label: string, fill: (menu: H
       ArrowUp: () => moveFocus(menu, -1),
       Home: () => moveFocus(menu, 'first'),
       End: () => moveFocus(menu, 'last'),
-      Tab: () => close(true),
+      Tab: () => (hasFields(menu) ? moveFocusAround(menu, event.shiftKey ? -1 : 1) : close(true)),
     };
     const act = keys[event.key];
     if (!act) return;

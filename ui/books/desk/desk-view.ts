@@ -395,9 +395,20 @@ function startPan(ctx: DeskContext, down: PointerEvent): void {
   viewport.addEventListener('pointercancel', up);
 }
 
+/**
+ * What a press at a point is meant for: the threads lie over the items, and the wide edge
+ * that makes a thread easy to catch also covers the dot it is tied to. A dot under the
+ * pointer wins, so that a thread can always be started from it.
+ */
+function pressedElement(event: MouseEvent): Element {
+  const target = event.target as Element;
+  if (!target.closest('.desk-thread')) return target;
+  return document.elementsFromPoint(event.clientX, event.clientY).find((under) => under.classList.contains('desk-port')) ?? target;
+}
+
 function onPointerDown(ctx: DeskContext, event: PointerEvent): void {
   if (event.button !== 0) return;
-  const target = event.target as Element;
+  const target = pressedElement(event);
   if (target.closest('.desk-thread')) return;
   const element = target.closest<HTMLElement>('.desk-item');
   const item = element ? desk(ctx).items.find((candidate) => candidate.id === element.dataset.itemId) : undefined;
@@ -424,7 +435,7 @@ function onPointerDown(ctx: DeskContext, event: PointerEvent): void {
 }
 
 function onThreadClick(ctx: DeskContext, event: MouseEvent): void {
-  const group = (event.target as Element).closest<SVGGElement>('.desk-thread');
+  const group = pressedElement(event).closest<SVGGElement>('.desk-thread');
   if (!group) return;
   ctx.selectedLink = group.dataset.linkId ?? null;
   redrawThreads(ctx);

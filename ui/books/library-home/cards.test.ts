@@ -69,11 +69,13 @@ describe('continueCard', () => {
     expect(continueCard(shelved, { book: shelved.book, structure })).toBeNull();
   });
 
-  it('joins the chapter and the first 50 characters of the preview, the separator standing even without a chapter', () => {
+  it('joins the chapter and the first 50 characters of the preview, with no separator left alone when either is missing', () => {
     const l = listing({ lastPlace: place, preview: 'p'.repeat(70) });
     expect(continueCard(l, { book: l.book, structure })).toEqual({ title: 'A title', meta: `One · Opening · ${'p'.repeat(50)}`, openedAt: 1_700_000_000_000 });
     const loose = listing({ preview: 'Once' });
-    expect(continueCard(loose, { book: loose.book, structure })!.meta).toBe(' · Once');
+    expect(continueCard(loose, { book: loose.book, structure })!.meta).toBe('Once');
+    const untyped = listing({ lastPlace: place, preview: '' });
+    expect(continueCard(untyped, { book: untyped.book, structure })!.meta).toBe('One · Opening');
   });
 
   it('shows the preview alone when the book does not load, and the spark when there is no title', () => {
@@ -85,7 +87,7 @@ describe('continueCard', () => {
 describe('counts and captions', () => {
   it.each([
     { cards: [], line: '0 manuscripts in the library · 0 sheets' },
-    { cards: [card('a', 1, { sheetCount: 1 })], line: '1 manuscripts in the library · 1 sheets' },
+    { cards: [card('a', 1, { sheetCount: 1 })], line: '1 manuscript in the library · 1 sheet' },
     { cards: [card('a', 1, { sheetCount: 4 }), card('b', 2, { sheetCount: 7 })], line: '2 manuscripts in the library · 11 sheets' },
   ])('counts line: $line', ({ cards, line }) => {
     expect(countsLine(cards)).toBe(line);

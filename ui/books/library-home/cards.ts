@@ -60,7 +60,8 @@ export function continueCard(listing: BookListing | null, loaded: LoadedBook | n
   if (!listing || listing.book.status === 'shelved') return null;
   const book = loaded?.book ?? listing.book;
   const preview = (book.preview ?? '').slice(0, 50);
-  const meta = loaded ? `${sceneLabel(loaded.structure, book.lastPlace?.sceneId)} · ${preview}` : preview;
+  // a part that is empty leaves no separator hanging at the start or the end
+  const meta = [loaded ? sceneLabel(loaded.structure, book.lastPlace?.sceneId) : '', preview].filter((part) => part !== '').join(' · ');
   const opened = listing.entry.lastOpened;
   return {
     title: continueTypingTitle(book),
@@ -69,10 +70,10 @@ export function continueCard(listing: BookListing | null, loaded: LoadedBook | n
   };
 }
 
-/** The line under the heading; both words stay plural whatever the numbers. */
+/** The line under the heading. */
 export function countsLine(mainCards: readonly LibraryCard[]): string {
   const sheets = mainCards.reduce((sum, card) => sum + card.sheetCount, 0);
-  return `${mainCards.length} manuscripts in the library · ${sheets} sheets`;
+  return `${plural(mainCards.length, 'manuscript', 'manuscripts')} in the library · ${plural(sheets, 'sheet', 'sheets')}`;
 }
 
 /**

@@ -28,7 +28,6 @@ export function folderCard(options: FolderCardOptions): HTMLLIElement {
   if (isDarkFolder(colour)) folder.classList.add('lib-folder--dark');
   folder.dataset.bookId = card.id;
   folder.dataset.colour = colour;
-  folder.setAttribute('aria-label', card.title);
   folder.setAttribute('aria-haspopup', 'menu');
   folder.setAttribute('aria-expanded', 'false');
   folder.title = card.title;

@@ -66,6 +66,8 @@ function bar(ctx: ViewContext, node: StructureNode, focus: StructureFocus, focus
     ctx.redraw(focus, expanded);
   });
   const handle = el('span', 'structure-bar__handle');
+  // a picture of a grip: the pointer's way to move the block
+  handle.setAttribute('role', 'img');
   handle.setAttribute('aria-label', 'Drag');
   handle.title = 'Drag';
   row.append(chevron, titleField(node.id, kind, node.title, (id, title) => callbacks.onStructureTitleChange(id, title)));
@@ -78,6 +80,28 @@ function bar(ctx: ViewContext, node: StructureNode, focus: StructureFocus, focus
   return row;
 }
 
+/** The chapters in the order the outline shows them: each part's, and those outside parts where they stand. */
+function chaptersShown(nodes: readonly StructureNode[]): StructureNode[] {
+  return topLevelNodes(nodes).flatMap((node) => (node.kind === 'part' ? chaptersOf(nodes, node.id) : [node]));
+}
+
+/**
+ * The keyboard's way to do what a drag does: Alt+Down moves the focused card (a sheet or a
+ * stack) to the end of the next chapter of the outline, Alt+Up to the previous one.
+ */
+function moveCardByKeys(ctx: ViewContext, chapter: StructureNode, box: HTMLElement): void {
+  box.addEventListener('keydown', (event) => {
+    const card = event.target as HTMLElement;
+    if (!event.altKey || (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') || !card.classList.contains('sheet-card')) return;
+    const chapters = chaptersShown(ctx.props.book.structure);
+    const to = chapters[chapters.findIndex((node) => node.id === chapter.id) + (event.key === 'ArrowDown' ? 1 : -1)];
+    event.preventDefault();
+    event.stopPropagation();
+    const ids = (card.dataset.sheetIds ?? card.dataset.sheetId ?? '').split(' ').filter(Boolean);
+    if (to && ids.length > 0) ctx.props.callbacks.onMoveSheetInStructure(ids, to.id, null);
+  });
+}
+
 function strip(ctx: ViewContext, chapter: StructureNode, open: boolean): HTMLElement {
   const { props } = ctx;
   const { callbacks } = props;
@@ -85,6 +109,7 @@ function strip(ctx: ViewContext, chapter: StructureNode, open: boolean): HTMLEle
   box.dataset.chapterId = chapter.id;
   box.setAttribute('aria-label', `Sheets of ${chapter.title}`);
   if (!open) return box;
+  moveCardByKeys(ctx, chapter, box);
   const ids = props.book.order.byScene[chapter.id] ?? [];
   for (const group of groupSheetsByStack(ids, (id) => callbacks.getSheetStackId(id))) {
     box.append(

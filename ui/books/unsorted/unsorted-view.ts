@@ -107,6 +107,7 @@ export function renderUnsorted(host: HTMLElement, open: OpenBook, load: SheetTex
   const groups: SheetGroup[] = groupSheetsByStack(open.order.unsorted, (id) => callbacks.getSheetStackId(id));
   const desk = gridDesk('unsorted-view sheet-grid-view', groups.length);
   const previews = lazyPreviews(desk.viewport, load, (box, text) => fillPreview(box, previewLines(text)));
+  desk.viewport.setAttribute('role', 'region');
   desk.viewport.setAttribute('aria-label', 'Unsorted sheets');
 
   groups.forEach((group, index) => {
