@@ -34,12 +34,13 @@ import { bringBackTrashedSheets } from './sheets-from-trash';
 import {
   interruptedSaveNotice,
   isStoreNotice,
+  otherComputerNotice,
   outsideConflictsNotice,
   setAsideNotice,
   sheetsReturnedNotice,
   type NoticeStep,
 } from './store-notices';
-import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, readRevisions, type RevisionRecord } from './housekeeping';
+import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, noteRecordRead, readRevisions, takeOutsideChanges, type OutsideChange, type RevisionRecord } from './housekeeping';
 import { createKeyedQueue } from './keyed-queue';
 import type { KeystrokeChange } from './keystroke-entries';
 import { createKeystrokeLog, replayKeystrokeLog, type KeystrokeLog } from './keystroke-log';
@@ -224,7 +225,26 @@ export class LibraryStore {
   }
 
   private serial<T>(key: string, operation: () => Promise<T>): Promise<T> {
-    return this.queue.run(key, operation);
+    return this.queue.run(key, async () => {
+      try {
+        return await operation();
+      } finally {
+        this.tellOutsideChanges();
+      }
+    });
+  }
+
+  /** Files found changed by another computer while this one wrote them: told once, by book. */
+  private tellOutsideChanges(): void {
+    const byBook = new Map<string, OutsideChange[]>();
+    for (const change of takeOutsideChanges(this.fs)) {
+      const folder = change.path.slice(0, change.path.indexOf('/'));
+      byBook.set(folder, [...(byBook.get(folder) ?? []), change]);
+    }
+    for (const [folder, changes] of byBook) {
+      const notice = otherComputerNotice(folder, changes);
+      if (notice) this.onError(notice);
+    }
   }
 
   private async writeJson(path: string, value: unknown, kind: 'json' | 'sheet' = 'json'): Promise<void> {
@@ -303,7 +323,8 @@ export class LibraryStore {
       await this.maybeMigrateBookNow(folder);
       // copies left by a save that was cut off come first: they may hold the only whole record
       const restored = await settleLeftovers(this.fs, folder);
-      const placed = await readPlacedProject(this.fs, entry);
+      const noteRead = (path: string, text: string) => noteRecordRead(this.fs, folder, path, text);
+      const placed = await readPlacedProject(this.fs, entry, noteRead);
       if (!placed) return null;
       const { book } = placed;
       // typing a crash kept only in the log goes onto its sheet before anything else is written
@@ -318,7 +339,11 @@ export class LibraryStore {
       this.rememberBook(book);
       // what is set aside while the book opens is told once, with the rest of what opening found
       const setAside: NoticeStep[] = [];
-      const files: SheetFiles = { ...this.files, report: (problem) => (isStoreNotice(problem) && problem.kind === 'set-aside' ? setAside.push(...problem.steps) : this.onError(problem)) };
+      const files: SheetFiles = {
+        ...this.files,
+        report: (problem) => (isStoreNotice(problem) && problem.kind === 'set-aside' ? setAside.push(...problem.steps) : this.onError(problem)),
+        noteRead,
+      };
       const structure = await readStructure(files, folder);
       let order = await readOrder(files, folder);
       const notes = await loadNotes(this.fs, folder);

@@ -36,6 +36,8 @@ export const NOTICE_HEADINGS: Readonly<Record<StoreNotice['kind'], string>> = {
   'sheets-returned': 'Sheets are back in the book',
   'outside-conflicts': 'Edited in two places',
   'record-disagrees': 'A record named another folder',
+  'other-computer': 'Changed on another computer too',
+  'library-joined': 'Books are back in the library',
 };
 
 /** An interrupted save after which nothing had to be repaired. */

@@ -1,0 +1,91 @@
+// A workspace kept in step with another computer by a file-sync program: the other
+// computer's saves arrive as files changed under this program. Here they are written
+// straight to the disk, as the sync program would.
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { describe, expect, it } from 'vitest';
+import type { BookRecord, SheetOrder } from '../model';
+import { LibraryStore } from './library-store';
+import { readRevisions } from './housekeeping';
+import { textOfSheet } from './mirror-format';
+import { isStoreNotice, type StoreNotice } from './store-notices';
+import { typedSheet } from './test-support/sample-book';
+import { useTestWorkspace } from './test-support/workspace';
+
+const S1 = 'a1111111-0000-4000-8000-000000000001';
+const S2 = 'a1111111-0000-4000-8000-000000000002';
+const S3 = 'a1111111-0000-4000-8000-000000000003';
+
+describe('records changed on another computer', () => {
+  const ws = useTestWorkspace();
+  const told: unknown[] = [];
+  const notices = (): StoreNotice[] => told.filter(isStoreNotice).filter((notice) => notice.kind === 'other-computer');
+  const elsewhere = (rel: string, text: string) => writeFile(path.join(ws.root, rel), text);
+
+  async function openBook(): Promise<{ store: LibraryStore; book: BookRecord }> {
+    told.length = 0;
+    const store = await LibraryStore.openWith(ws.backend, (problem) => told.push(problem), { focusTarget: null });
+    const created = await store.createBook('Book');
+    const open = await store.loadBook(created.id);
+    return { store, book: open!.book };
+  }
+
+  it('joins the sheet order: sheets filed on either computer stay filed', async () => {
+    const { store } = await openBook();
+    const theirs: SheetOrder = { byScene: {}, unsorted: [S1] };
+    await elsewhere('Book/.clattern/order.json', JSON.stringify(theirs, null, 2));
+    await store.saveOrder('Book', { byScene: {}, unsorted: [S2] }, false);
+    expect(JSON.parse(await ws.disk('Book/.clattern/order.json'))).toEqual({ byScene: {}, unsorted: [S2, S1] });
+    // a later save from the book in memory, which never held the other sheet, keeps it too
+    await store.saveOrder('Book', { byScene: {}, unsorted: [S2, S3] }, false);
+    expect(JSON.parse(await ws.disk('Book/.clattern/order.json'))).toEqual({ byScene: {}, unsorted: [S2, S3, S1] });
+    expect(notices()).toHaveLength(1);
+    expect(notices()[0]!.message).toContain('changed on another computer');
+  });
+
+  it('keeps the other computer\u2019s book record in the trash when both changed it', async () => {
+    const { store, book } = await openBook();
+    const theirs = JSON.stringify({ ...book, title: 'Their title' }, null, 2);
+    await elsewhere('Book/.clattern/project.json', theirs);
+    await store.saveBook({ ...book, title: 'My title' }, false);
+    expect(JSON.parse(await ws.disk('Book/.clattern/project.json')).title).toBe('My title');
+    const trash = await ws.names('Book/Корзина');
+    const kept = await Promise.all(trash.map((name) => ws.disk(`Book/Корзина/${name}`)));
+    expect(kept).toContain(theirs);
+    expect(notices()[0]!.steps[0]!.done).toContain('Корзина');
+  });
+
+  it('leaves a record another computer changed alone when nothing changed here', async () => {
+    const { store } = await openBook();
+    const theirs = JSON.stringify({ byScene: {}, unsorted: [S1] }, null, 2);
+    await elsewhere('Book/.clattern/order.json', theirs);
+    await store.saveOrder('Book', { byScene: {}, unsorted: [] }, false);
+    expect(await ws.disk('Book/.clattern/order.json')).toBe(theirs);
+    expect(notices()).toEqual([]);
+  });
+
+  it('keeps both texts of a sheet typed on two computers, the other one among its earlier versions', async () => {
+    const { store } = await openBook();
+    await store.saveSheet('Book', typedSheet(S1, 'Begun here.'));
+    const theirs = typedSheet(S1, 'Begun here. Went on over there.');
+    await elsewhere('Book/.clattern/sheets/' + S1 + '.json', JSON.stringify(theirs, null, 2));
+    await store.saveSheetInProgress('Book', typedSheet(S1, 'Begun here. Went on here.'));
+    const onDisk = JSON.parse(await ws.disk(`Book/.clattern/sheets/${S1}.json`));
+    expect(textOfSheet(onDisk)).toContain('Went on here.');
+    const versions = await readRevisions(ws.backend, 'Book', S1);
+    const fromThere = versions.filter((version) => version.fromElsewhere);
+    expect(fromThere.map((version) => textOfSheet(version.sheet))).toEqual([expect.stringContaining('Went on over there.')]);
+    expect(notices()[0]!.message).toContain('Earlier versions');
+  });
+
+  it('does not write a sheet seen unchanged here over the other computer\u2019s newer text', async () => {
+    const { store } = await openBook();
+    const mine = typedSheet(S1, 'Begun here.');
+    await store.saveSheetInProgress('Book', mine);
+    const theirs = JSON.stringify(typedSheet(S1, 'Begun here. Finished over there.'), null, 2);
+    await elsewhere('Book/.clattern/sheets/' + S1 + '.json', theirs);
+    await store.saveSheetInProgress('Book', mine);
+    expect(await ws.disk(`Book/.clattern/sheets/${S1}.json`)).toBe(theirs);
+    expect(notices()).toEqual([]);
+  });
+});
