@@ -47,7 +47,11 @@ import { createKeystrokeLog, replayKeystrokeLog, type KeystrokeLog } from './key
 import { dataPath, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
-import { readLibraryIndex } from './library-index';
+import { contentHash } from './hashing';
+import { encodeRecord } from './json-encoding';
+import { soundRecord } from './record-files';
+import { libraryIndexShape } from './record-shapes';
+import { joinLibraryIndexes, joinWhatTheListLacks, libraryJoinNotice, readLibraryIndex } from './library-index';
 import { mirrorSheetText, type SheetFacts } from './mirror-format';
 import { importExternalEdits } from './mirror-import';
 import { persistError } from './persist-error';
@@ -255,17 +259,38 @@ export class LibraryStore {
 
   async init(): Promise<void> {
     const index = await readLibraryIndex(this.fs, (problem) => this.onError(problem));
-    if (index) {
-      this.libraryIndex = index;
-      return;
-    }
-    this.libraryIndex = newLibraryIndex();
-    await this.saveIndex();
+    this.libraryIndex = index ?? newLibraryIndex();
+    if (index) this.indexSeen = await contentHash(await this.fs.read(LIBRARY_FILE));
+    const joined = await joinWhatTheListLacks(this.fs, this.libraryIndex);
+    if (joined.added.length > 0 || joined.copies.length > 0) this.onError(libraryJoinNotice(joined));
+    if (!index || joined.added.length > 0) await this.saveIndex();
+  }
+
+  /** The hash of library.json as this store last read or wrote it. */
+  private indexSeen: string | null = null;
+
+  /**
+   * Another computer's list that arrived since (through a file-sync program) is joined
+   * into this one, so that writing it never drops a book made there.
+   */
+  private async joinIndexOnDiskNow(): Promise<void> {
+    if (!(await this.fs.exists(LIBRARY_FILE))) return;
+    const text = await this.fs.read(LIBRARY_FILE);
+    const sha256 = await contentHash(text);
+    if (sha256 === this.indexSeen) return;
+    const theirs = soundRecord(text, libraryIndexShape);
+    if (theirs) this.libraryIndex = { ...this.libraryIndex, books: joinLibraryIndexes(this.libraryIndex, theirs).books };
+    this.indexSeen = sha256;
   }
 
   private saveIndex(): Promise<void> {
-    this.libraryIndex.format = 5;
-    return this.serial(LIBRARY_QUEUE, () => this.writeJson(LIBRARY_FILE, this.libraryIndex));
+    return this.serial(LIBRARY_QUEUE, async () => {
+      await this.joinIndexOnDiskNow();
+      this.libraryIndex.format = 5;
+      const text = encodeRecord(this.libraryIndex);
+      await this.fs.write(LIBRARY_FILE, text);
+      this.indexSeen = await contentHash(text);
+    });
   }
 
   /**

@@ -89,3 +89,54 @@ describe('records changed on another computer', () => {
     expect(notices()).toEqual([]);
   });
 });
+
+describe('the library list on two computers', () => {
+  const ws = useTestWorkspace();
+  const told: unknown[] = [];
+  const open = () => {
+    told.length = 0;
+    return LibraryStore.openWith(ws.backend, (problem) => told.push(problem), { focusTarget: null });
+  };
+  const listed = async () => (JSON.parse(await ws.disk('library.json')) as { books: { folderName: string }[] }).books.map((entry) => entry.folderName).sort();
+
+  /** A book made on the other computer: its folder arrives, and its list, which lacks this computer's books. */
+  async function bookFromElsewhere(title: string): Promise<string> {
+    const other = await LibraryStore.openWith(ws.backend, () => undefined, { focusTarget: null });
+    const book = await other.createBook(title);
+    other.close();
+    return book.id;
+  }
+
+  it('lists again a book whose folder is there but which the list lacks, and says so', async () => {
+    await bookFromElsewhere('Over there');
+    await ws.backend.write('library.json', JSON.stringify({ format: 5, books: [], lastBookId: null }, null, 2));
+    const store = await open();
+    expect(store.index.books.map((entry) => entry.folderName)).toEqual(['Over there']);
+    expect(await listed()).toEqual(['Over there']);
+    expect(told).toEqual([expect.objectContaining({ kind: 'library-joined', message: expect.stringContaining('\u201cOver there\u201d') })]);
+  });
+
+  it('joins a list saved on the other computer meanwhile instead of writing over it', async () => {
+    const store = await open();
+    await store.createBook('Here');
+    const theirs = await bookFromElsewhere('There');
+    // the other computer's list, which never heard of "Here", replaces this one's file
+    await ws.backend.write('library.json', JSON.stringify({ format: 5, books: [{ id: theirs, folderName: 'There', lastOpened: 1 }], lastBookId: theirs }, null, 2));
+    await store.createBook('Also here');
+    expect(await listed()).toEqual(['Also here', 'Here', 'There']);
+  });
+
+  it('joins a sync program\u2019s copy of the list and keeps it in the archive', async () => {
+    const store = await open();
+    await store.createBook('Here');
+    store.close();
+    const theirs = await bookFromElsewhere('There');
+    const mine = await ws.disk('library.json');
+    await ws.backend.write('library.json', mine.replace(/,\n    \{[^}]*"There"[^}]*\}/, ''));
+    await ws.backend.write('library.sync-conflict-20261216-051500-ABCDEF7.json', JSON.stringify({ format: 5, books: [{ id: theirs, folderName: 'There', lastOpened: 1 }], lastBookId: theirs }));
+    const again = await open();
+    expect(again.index.books.map((entry) => entry.folderName).sort()).toEqual(['Here', 'There']);
+    expect(await ws.names('')).not.toContain('library.sync-conflict-20261216-051500-ABCDEF7.json');
+    expect((await ws.names('_Архив')).some((name) => name.startsWith('library.json-'))).toBe(true);
+  });
+});
