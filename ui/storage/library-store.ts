@@ -47,6 +47,7 @@ import { createKeystrokeLog, replayKeystrokeLog, type KeystrokeLog } from './key
 import { dataPath, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
+import { settleSyncCopies } from './sync-conflicts';
 import { contentHash } from './hashing';
 import { encodeRecord } from './json-encoding';
 import { soundRecord } from './record-files';
@@ -348,6 +349,8 @@ export class LibraryStore {
       await this.maybeMigrateBookNow(folder);
       // copies left by a save that was cut off come first: they may hold the only whole record
       const restored = await settleLeftovers(this.fs, folder);
+      // another computer's copies of the book's files, left by a sync program, are settled before anything is read
+      const fromElsewhere = await settleSyncCopies(this.files, folder);
       const noteRead = (path: string, text: string) => noteRecordRead(this.fs, folder, path, text);
       const placed = await readPlacedProject(this.fs, entry, noteRead);
       if (!placed) return null;
@@ -396,6 +399,8 @@ export class LibraryStore {
       else if (setAside.length > 0) this.onError(setAsideNotice(folder, setAside));
       if (back.steps.length > 0) this.onError(sheetsReturnedNotice(folder, back.steps));
       if (edits.conflicts.length > 0) this.onError(outsideConflictsNotice(folder, edits.conflicts.length));
+      const elsewhere = otherComputerNotice(folder, fromElsewhere);
+      if (elsewhere) this.onError(elsewhere);
       return { entry, book, structure, order, desk, journal };
     });
   }

@@ -140,3 +140,36 @@ describe('the library list on two computers', () => {
     expect((await ws.names('_Архив')).some((name) => name.startsWith('library.json-'))).toBe(true);
   });
 });
+
+describe('conflict copies a sync program left in a book', () => {
+  const ws = useTestWorkspace();
+  const told: unknown[] = [];
+  const copyName = (name: string, ext: string) => `${name}.sync-conflict-20261216-051500-ABCDEF7${ext}`;
+
+  it('brings each into the book on opening: sheets as earlier versions, lists joined, housekeeping cleared, nothing lost', async () => {
+    const store = await LibraryStore.openWith(ws.backend, (problem) => told.push(problem), { focusTarget: null });
+    const book = await store.createBook('Book');
+    await store.saveSheet('Book', typedSheet(S1, 'Typed on the desk.'));
+    await store.saveOrder('Book', { byScene: {}, unsorted: [S1] }, false);
+    const data = 'Book/.clattern';
+    await ws.backend.write(`${data}/sheets/${copyName(S1, '')}.json`, JSON.stringify(typedSheet(S1, 'Typed on the laptop.'), null, 2));
+    await ws.backend.write(`${data}/sheets/${S2}.json`, JSON.stringify(typedSheet(S2, 'A sheet of its own.'), null, 2));
+    await ws.backend.write(`${data}/${copyName('order', '.json')}`, JSON.stringify({ byScene: {}, unsorted: [S2] }, null, 2));
+    await ws.backend.write(`${data}/${copyName('checksums', '.json')}`, '{"updatedAt":1,"files":{}}');
+    await ws.backend.write(`${data}/history/${copyName('ops', '.jsonl')}`, '{"at":1,"kind":"json","path":"x"}\n');
+    await ws.backend.write(`Book/${copyName('Титульный лист', '.md')}`, '# Written in another editor');
+    told.length = 0;
+    const open = (await store.loadBook(book.id))!;
+    expect(open.order.unsorted).toEqual([S1, S2]);
+    const versions = await readRevisions(ws.backend, 'Book', S1);
+    expect(versions.filter((version) => version.fromElsewhere).map((version) => textOfSheet(version.sheet).trim())).toEqual(['Typed on the laptop.']);
+    expect(textOfSheet(JSON.parse(await ws.disk(`${data}/sheets/${S1}.json`))).trim()).toBe('Typed on the desk.');
+    // no copy is left where it lay; the ones without a place in the book are in the trash
+    for (const folder of [data, `${data}/sheets`, `${data}/history`, 'Book']) expect((await ws.names(folder)).filter((name) => name.includes('sync-conflict'))).toEqual([]);
+    const trash = await Promise.all((await ws.names('Book/Корзина')).map((name) => ws.disk(`Book/Корзина/${name}`)));
+    expect(trash).toContain('# Written in another editor');
+    const notice = told.find((problem) => isStoreNotice(problem) && problem.kind === 'other-computer') as StoreNotice;
+    expect(notice.message).toContain('Earlier versions');
+    expect(notice.steps.map((step) => step.path).sort()).toEqual([`${data}/order.json`, `${data}/sheets/${S1}.json`, 'Book/Титульный лист.md'].sort());
+  });
+});
