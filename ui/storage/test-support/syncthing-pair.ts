@@ -3,7 +3,7 @@
 // usage reports), ports of their own, homes in temporary folders, a short watcher delay.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { writeFile } from 'node:fs/promises';
+import { readFile, readdir, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { makeTempDir, removeTempDir } from './ws-runner';
@@ -93,6 +93,21 @@ async function rest(side: SyncSide, route: string): Promise<unknown> {
   return response.json();
 }
 
+/** Every file below the folder with its text, but Syncthing's own marker folder. */
+async function tree(folder: string): Promise<string> {
+  const entries = await readdir(folder, { recursive: true, withFileTypes: true });
+  const files: string[] = [];
+  for (const entry of entries) {
+    if (!entry.isFile()) continue;
+    const full = path.join(entry.parentPath, entry.name);
+    const rel = path.relative(folder, full);
+    // Syncthing's own marker, and the partial files of its pulls, which it keeps to resume them
+    if (rel.startsWith('.stfolder') || /^(\.syncthing\..*|~syncthing~.*)\.tmp$/.test(entry.name)) continue;
+    files.push(`${rel}\n${await readFile(full, 'utf8').catch(() => '')}`);
+  }
+  return files.sort().join('\n\u0000');
+}
+
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export async function startSyncthingPair(folders: [string, string], watcherDelayS = 1): Promise<SyncthingPair> {
@@ -149,14 +164,21 @@ export async function startSyncthingPair(folders: [string, string], watcherDelay
     settled: async (timeoutMs = 60_000) => {
       const until = Date.now() + timeoutMs;
       let quiet = 0;
-      // the watcher waits its delay before it even scans: settled is several checks in a row with nothing to do
+      // the watcher waits its delay before it even scans: settled is the two folders alike, and nothing to do, several checks in a row
       while (Date.now() < until) {
         await sleep(500);
-        const busy = (await needs(sides[0])) || (await needs(sides[1])) || (await completion(sides[0], sides[1])) > 0 || (await completion(sides[1], sides[0])) > 0;
+        const busy =
+          (await needs(sides[0])) ||
+          (await needs(sides[1])) ||
+          (await completion(sides[0], sides[1])) > 0 ||
+          (await completion(sides[1], sides[0])) > 0 ||
+          (await tree(sides[0].folder)) !== (await tree(sides[1].folder));
         quiet = busy ? 0 : quiet + 1;
         if (quiet >= Math.max(4, watcherDelayS * 2 + 2)) return;
       }
-      throw new Error('the two folders did not come into step');
+      const [a, b] = [(await tree(sides[0].folder)).split('\n\u0000'), (await tree(sides[1].folder)).split('\n\u0000')];
+      const differ = [...a.filter((file) => !b.includes(file)), ...b.filter((file) => !a.includes(file))].map((file) => file.split('\n')[0]);
+      throw new Error(`the two folders did not come into step: ${[...new Set(differ)].join(', ')}`);
     },
     close: async () => {
       await Promise.all(sides.map(stopSide));
