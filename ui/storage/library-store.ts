@@ -320,15 +320,17 @@ export class LibraryStore {
       return await this.serial(folder, async () => {
         await this.maybeMigrateBookNow(folder);
         let placed: PlacedProject | null;
+        // the record kept for the listing is what a later save of it starts from
+        const noteRead = (path: string, text: string) => noteRecordRead(this.fs, folder, path, text);
         try {
-          placed = await readPlacedProject(this.fs, entry);
+          placed = await readPlacedProject(this.fs, entry, noteRead);
         } catch (damage) {
           // a book record cut off by a crash may have its whole copy beside it; the book
           // must show in the library to be opened at all
           const restored = await settleLeftovers(this.fs, folder);
           if (restored.length === 0) throw damage;
           this.onError(interruptedSaveNotice(folder, restored.map(restoredStep)));
-          placed = await readPlacedProject(this.fs, entry);
+          placed = await readPlacedProject(this.fs, entry, noteRead);
         }
         if (placed) this.rememberBook(placed.book);
         return placed?.book ?? null;
