@@ -4,11 +4,7 @@
 // sides, the words found afterwards on each side (on the sheets and among their earlier
 // versions), the books listed, and the conflicts shown to the writer.
 //   node scripts/bench/run.mjs scripts/bench/two-computers.ts [--rounds=3] [--delay=10]
-import { HostCommandBackend } from '../../ui/storage/host-backend';
-import { LibraryStore } from '../../ui/storage/library-store';
-import { readRevisions } from '../../ui/storage/housekeeping';
-import { textOfSheet } from '../../ui/storage/mirror-format';
-import { isStoreNotice } from '../../ui/storage/store-notices';
+import { HostCommandBackend, isStoreNotice, LibraryStore, textOfSheet } from '../../ui/storage/index';
 import { typedSheet } from '../../ui/storage/test-support/sample-book';
 import { startSyncthingPair } from '../../ui/storage/test-support/syncthing-pair';
 import { makeTempDir, removeTempDir, startWsRunner } from '../../ui/storage/test-support/ws-runner';
@@ -34,7 +30,7 @@ async function wordsFound(side: 0 | 1, folder: string, id: string): Promise<Set<
   const entry = store.index.books.find((book) => book.folderName === folder);
   if (entry) await store.loadBook(entry.id);
   const sheet = await store.loadSheet(folder, id);
-  const versions = await readRevisions(store.fs, folder, id);
+  const versions = await store.loadRevisions(folder, id);
   store.close();
   return new Set([sheet ? textOfSheet(sheet) : '', ...versions.map((version) => textOfSheet(version.sheet))].flatMap(wordsOf));
 }
