@@ -17,8 +17,9 @@ package_packages=(dpkg-dev xvfb xauth webkit2gtk-driver x11-utils imagemagick)
 # for the heading levels of DOCX and EPUB. The package
 # tests check the package as Debian and the desktops do (lintian, desktop-file-validate,
 # appstreamcli) and read the window's properties (xprop, xwininfo, in x11-utils). The
-# typing tests and benchmark send real X key events with xdotool.
-test_packages=(libgtest-dev "${package_packages[@]}" xdotool chromium
+# typing tests and benchmark send real X key events with xdotool. Two Syncthing instances,
+# bound to the loopback address, keep two workspaces in step for the two-computer tests.
+test_packages=(libgtest-dev "${package_packages[@]}" xdotool chromium syncthing
   epubcheck poppler-utils qpdf libreoffice-writer-nogui pandoc
   lintian desktop-file-utils appstream)
 

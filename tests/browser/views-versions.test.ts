@@ -29,9 +29,9 @@ function sheetWith(id: string, lines: string[]): Record<string, unknown> {
   return { id, createdAt: T0, completedAt: T0, sheet: { cols: 82, rows: 70, cells }, machine: null, sceneId: null, variantOf: null, ejectedAt: T0, stackId: null };
 }
 
-async function keepVersions(page: Page, folder: string, sheetId: string, versions: [number, string][]): Promise<void> {
-  for (const [i, [savedAt, text]] of versions.entries()) {
-    const revision = { id: `r${i}-${sheetId.slice(0, 8)}`, sheetId, variantOf: sheetId, savedAt, sheet: sheetWith(sheetId, [text]) };
+async function keepVersions(page: Page, folder: string, sheetId: string, versions: [number, string, 'elsewhere'?][]): Promise<void> {
+  for (const [i, [savedAt, text, elsewhere]] of versions.entries()) {
+    const revision = { id: `r${i}-${sheetId.slice(0, 8)}`, sheetId, variantOf: sheetId, savedAt, ...(elsewhere ? { fromElsewhere: true } : {}), sheet: sheetWith(sheetId, [text]) };
     await writeWorkspaceFile(page, folder, `Kept/.clattern/revisions/${sheetId}/${revision.id}.json`, JSON.stringify(revision, null, 2));
   }
 }
@@ -50,6 +50,7 @@ async function openKeptBook(): Promise<{ page: Page; folder: string; close(): Pr
   await keepVersions(page, folder, filed, [
     [T0, 'It came up.'],
     [T0 + 3_000, 'It came up full'],
+    [T0 + 9_000, 'It came up empty on the laptop.', 'elsewhere'],
   ]);
   await writeWorkspaceFile(page, folder, 'Kept/.clattern/structure.json', JSON.stringify([{ id: CHAPTER, kind: 'scene', title: 'Stars', intent: '', change: '', parentId: null, order: 0 }]));
   await writeWorkspaceFile(page, folder, 'Kept/.clattern/order.json', JSON.stringify({ byScene: { [CHAPTER]: [filed] }, unsorted: [loose] }));
@@ -143,7 +144,10 @@ describe('earlier versions of a sheet', () => {
       await page.locator(sheet).first().click({ button: 'right' });
       await page.locator('.card-menu__item', { hasText: 'Earlier versions\u2026' }).click();
       await page.waitForSelector('.versions__option');
-      expect((await listed(page)).map(({ line }) => line)).toEqual(['It came up full', 'It came up.']);
+      // the version another computer saved while the sheet changed here too says so
+      expect((await listed(page)).map(({ line }) => line)).toEqual(['From another computer: It came up empty on the laptop.', 'It came up full', 'It came up.']);
+      expect(await page.locator('.versions__caption').textContent()).toMatch(/^From another computer, kept /);
+      if (shots && space === 'bound') await page.screenshot({ path: `${shots}/versions-from-another-computer.png` });
       await page.getByRole('button', { name: 'Close' }).click();
       expect(await page.locator('.versions').count()).toBe(0);
     } finally {

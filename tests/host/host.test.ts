@@ -2,6 +2,7 @@
 // settings, the page bridge with its workspace commands and grants, the page
 // scripts, and start-up behaviour of the executable itself.
 import { spawn } from 'node:child_process';
+import { hostname } from 'node:os';
 import { existsSync, lstatSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -51,7 +52,7 @@ describe('the host window', () => {
     expect(await session.executeSync('return [window.innerWidth, window.innerHeight]')).toEqual([1280, 800]);
     expect(await session.invoke('app_info')).toEqual({
       ok: true,
-      value: { name: 'folioloom', version: packageVersion, identifier: 'app.folioloom.desktop' },
+      value: { name: 'folioloom', version: packageVersion, identifier: 'app.folioloom.desktop', computer: hostname() },
     });
     expect(await session.invoke('app_data_dir')).toEqual({ ok: true, value: dataDir });
     expect(existsSync(dataDir)).toBe(true);

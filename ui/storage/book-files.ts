@@ -12,6 +12,8 @@ import { bookRecordShape, cutEntryShape, deskShape, journalShape, sheetOrderShap
 export interface BookFiles {
   readonly fs: StorageBackend;
   report(problem: unknown): void;
+  /** Hears each record read into the open book, so that a later write can tell whether the file changed since. */
+  noteRead?(path: string, text: string): Promise<void>;
 }
 
 export function emptyOrder(): SheetOrder {
@@ -67,7 +69,9 @@ export async function readBookRecord<T>(
   if (!(await files.fs.exists(path))) return missing();
   const text = await readText(files.fs, path);
   try {
-    return parseRecord(path, text, shape);
+    const record = parseRecord(path, text, shape);
+    await files.noteRead?.(path, text);
+    return record;
   } catch (damage) {
     await setAside(files, folder, path, damage as PersistError, instead.note);
     return instead.value();
@@ -75,10 +79,13 @@ export async function readBookRecord<T>(
 }
 
 /** The book's own record; without it the book cannot open, so a damaged one fails the call (and stays where it is). */
-export async function readProject(fs: StorageBackend, folder: string): Promise<BookRecord | null> {
+export async function readProject(fs: StorageBackend, folder: string, noteRead?: BookFiles['noteRead']): Promise<BookRecord | null> {
   const path = dataPath(folder, RecordFiles.project);
   if (!(await fs.exists(path))) return null;
-  return parseRecord(path, await readText(fs, path), bookRecordShape);
+  const text = await readText(fs, path);
+  const book = parseRecord(path, text, bookRecordShape);
+  await noteRead?.(path, text);
+  return book;
 }
 
 export function readStructure(files: BookFiles, folder: string): Promise<StructureNode[]> {

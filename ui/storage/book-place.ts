@@ -1,5 +1,5 @@
 import type { BookEntry, BookRecord } from '../model';
-import { readProject } from './book-files';
+import { readProject, type BookFiles } from './book-files';
 import type { StorageBackend } from './backend';
 import { dataPath, RecordFiles } from './layout';
 import { StoreNotice } from './store-notices';
@@ -18,9 +18,9 @@ export interface PlacedProject {
  * The book's own record, read from the folder its library entry names, with its folder
  * and id set to the entry's. Null when the folder holds no record.
  */
-export async function readPlacedProject(fs: StorageBackend, entry: BookEntry): Promise<PlacedProject | null> {
+export async function readPlacedProject(fs: StorageBackend, entry: BookEntry, noteRead?: BookFiles['noteRead']): Promise<PlacedProject | null> {
   const folder = entry.folderName;
-  const book = await readProject(fs, folder);
+  const book = await readProject(fs, folder, noteRead);
   if (!book) return null;
   const wrongFolder = book.folderName !== folder;
   const wrongId = book.id !== entry.id;

@@ -5,6 +5,8 @@ import { contentHash } from './hashing';
 import { encodeCompact, encodeRecord, encodeRecordAround } from './json-encoding';
 import { bookRel, DataFiles, dataPath, TRASH_FOLDER } from './layout';
 import { isSoundRecord, readText, soundRecord } from './record-files';
+import { mergeRecordTexts } from './record-merge';
+import { decideReplace } from './replace-rule';
 import { idAt, listAt, mapAt, numberAt, objectAt, sheetRecordShape, textAt, type Shape } from './record-shapes';
 
 export type OpKind = 'json' | 'sheet' | 'trash' | 'revision' | 'backup' | 'md-conflict';
@@ -31,7 +33,23 @@ export interface RevisionRecord {
   sheetId: string;
   variantOf: string;
   savedAt: number;
+  /** Set when the version came from another computer (through a file-sync program) while the sheet changed here too. */
+  fromElsewhere?: true;
   sheet: SheetRecord;
+}
+
+/** A record found changed by another computer when this one came to replace it, and what became of it. */
+export interface OutsideChange {
+  path: string;
+  outcome:
+    /** Nothing had changed here: the other computer's text stays. */
+    | 'kept-theirs'
+    /** Both sides added to a list record: the two were joined. */
+    | 'joined'
+    /** Both sides changed a record that does not join: this side's is written, the other's kept in the trash. */
+    | 'kept-both'
+    /** Both sides changed a sheet: this side's is written, the other's kept among its earlier versions. */
+    | 'sheet-both';
 }
 
 const checksumShape: Shape<ChecksumIndex> = (value, where) => {
@@ -71,6 +89,13 @@ interface WrittenHousekeeping {
   checksums?: ChecksumIndex;
   /** The hash of the text each record file was last given by a whole tracked write here. */
   records?: Map<string, string>;
+  /** The hash of each record's text as last read into the open book, for records not written since. */
+  reads?: Map<string, string>;
+  /**
+   * The other computer's text of a record joined with this side's: joined again into each
+   * later write of it, since the book in memory does not hold what it added.
+   */
+  partners?: Map<string, string>;
 }
 
 // Module-wide, keyed by the backend: what was written through a backend is known to
@@ -91,6 +116,39 @@ function writtenFor(backend: StorageBackend, book: string): WrittenHousekeeping 
   return known;
 }
 
+// What was found changed by another computer, until the store tells it. Kept apart from
+// what was written, which is forgotten whenever a book is opened again.
+const outside = new WeakMap<StorageBackend, OutsideChange[]>();
+
+export function noteOutsideChange(backend: StorageBackend, change: OutsideChange): void {
+  const list = outside.get(backend) ?? [];
+  list.push(change);
+  outside.set(backend, list);
+}
+
+/** The records found changed elsewhere since the last call, for telling the writer. */
+export function takeOutsideChanges(backend: StorageBackend): OutsideChange[] {
+  const list = outside.get(backend) ?? [];
+  outside.delete(backend);
+  return list;
+}
+
+/** The text of a record as read into the open book: a later write compares the file with it before replacing it. */
+export async function noteRecordRead(backend: StorageBackend, book: string, path: string, text: string): Promise<void> {
+  (writtenFor(backend, book).reads ??= new Map()).set(path, await contentHash(text));
+}
+
+/** `noteRecordRead` of a text whose hash is known already. */
+export function noteReadHash(backend: StorageBackend, book: string, path: string, sha256: string): void {
+  (writtenFor(backend, book).reads ??= new Map()).set(path, sha256);
+}
+
+/** The hash of what this program last wrote to a record or read from it, if it did since the book was last opened. */
+export function seenHash(backend: StorageBackend, book: string, path: string): string | undefined {
+  const known = written.get(backend)?.get(book);
+  return known?.records?.get(path) ?? known?.reads?.get(path);
+}
+
 /** Makes the next update of the book's log and checksum index read them from disk again. */
 export function forgetHousekeeping(backend: StorageBackend, book?: string): void {
   if (book === undefined) written.delete(backend);
@@ -100,6 +158,7 @@ export function forgetHousekeeping(backend: StorageBackend, book?: string): void
 /** A record file changed here other than by a tracked write: its next tracked write is made whatever it holds. */
 export function forgetWrittenText(backend: StorageBackend, book: string, path: string): void {
   written.get(backend)?.get(book)?.records?.delete(path);
+  written.get(backend)?.get(book)?.reads?.delete(path);
 }
 
 function freshChecksums(): ChecksumIndex {
@@ -173,19 +232,58 @@ export function appendOp(backend: StorageBackend, book: string, record: OpRecord
 }
 
 /**
- * Writes a record file and then notes its hash and the operation; returns the hash. The whole runs under
- * the book's lock: were two writes of one file to interleave, the index could name the
- * earlier text while the file holds the later, which reads as an unfinished save.
+ * Writes a record file and then notes its hash and the operation; returns the hash of what
+ * the file holds afterwards. The whole runs under the book's lock: were two writes of one
+ * file to interleave, the index could name the earlier text while the file holds the
+ * later, which reads as an unfinished save.
+ *
+ * A record (kind "json") is replaced only when the file is still what this program last
+ * read or wrote there: another computer's text that arrived meanwhile is kept, joined
+ * with this side's where the record is a list, or else moved to the trash with this
+ * side's written (see `decideReplace`). Sheets are compared by `saveSheet` itself.
  */
 export function trackedWrite(backend: StorageBackend, book: string, path: string, text: string, kind: 'json' | 'sheet'): Promise<string> {
   return withBookLock(backend, book, async () => {
-    const sha256 = await contentHash(text);
-    const records = (writtenFor(backend, book).records ??= new Map());
+    let sha256 = await contentHash(text);
+    const known = writtenFor(backend, book);
+    const records = (known.records ??= new Map());
     // Every save writes the book's records whole, most of them as they were: a text this
     // very backend has already written to the file, index and log included, is not
     // written again. A write that fails half-way leaves the file unknown until written whole.
     if (records.get(path) === sha256) return sha256;
+    if (kind === 'json') {
+      const partner = known.partners?.get(path);
+      const joined = partner === undefined ? null : mergeRecordTexts(path, text, partner);
+      if (joined !== null && joined !== text) {
+        text = joined;
+        sha256 = await contentHash(text);
+        if (records.get(path) === sha256) return sha256;
+      }
+      const seen = records.get(path) ?? known.reads?.get(path);
+      const onDiskText = (await backend.exists(path)) ? await readText(backend, path) : null;
+      const onDisk = onDiskText === null ? null : await contentHash(onDiskText);
+      const recorded = seen === undefined && onDisk !== null ? (await checksumsForUpdateNow(backend, book)).files[path] : undefined;
+      const decision = decideReplace({ seen, recorded, onDisk, mine: sha256 });
+      if (decision === 'keep-theirs') {
+        // what was seen stays the base: a later change here is then told as a conflict, not written blindly
+        noteOutsideChange(backend, { path, outcome: 'kept-theirs' });
+        return onDisk!;
+      }
+      if (decision === 'conflict') {
+        const merged = mergeRecordTexts(path, text, onDiskText!);
+        if (merged !== null) {
+          (known.partners ??= new Map()).set(path, onDiskText!);
+          text = merged;
+          sha256 = await contentHash(text);
+          noteOutsideChange(backend, { path, outcome: 'joined' });
+        } else {
+          await keepTextInTrashNow(backend, book, path, onDiskText!);
+          noteOutsideChange(backend, { path, outcome: 'kept-both' });
+        }
+      }
+    }
     records.delete(path);
+    known.reads?.delete(path);
     await backend.write(path, text);
     await setChecksumNow(backend, book, path, sha256);
     await appendOpNow(backend, book, { at: Date.now(), kind, path, sha256 });
@@ -232,12 +330,18 @@ export function detectUnfinishedSave(backend: StorageBackend, book: string): Pro
   });
 }
 
-export function saveRevision(backend: StorageBackend, book: string, old: SheetRecord): Promise<void> {
-  return saveRevisionOfText(backend, book, old, encodeRecord(old));
+export function saveRevision(backend: StorageBackend, book: string, old: SheetRecord, fromElsewhere = false): Promise<void> {
+  return saveRevisionOfText(backend, book, old, encodeRecord(old), fromElsewhere);
 }
 
 /** `saveRevision` of a record known by its id, its `variantOf` and its own encoded text. */
-export async function saveRevisionOfText(backend: StorageBackend, book: string, old: Pick<SheetRecord, 'id' | 'variantOf'>, oldText: string): Promise<void> {
+export async function saveRevisionOfText(
+  backend: StorageBackend,
+  book: string,
+  old: Pick<SheetRecord, 'id' | 'variantOf'>,
+  oldText: string,
+  fromElsewhere = false,
+): Promise<void> {
   const id = newId();
   const folder = dataPath(book, DataFiles.revisions, old.id);
   await backend.mkdir(folder);
@@ -246,6 +350,7 @@ export async function saveRevisionOfText(backend: StorageBackend, book: string, 
     sheetId: old.id,
     variantOf: old.variantOf ?? old.id,
     savedAt: Date.now(),
+    ...(fromElsewhere ? { fromElsewhere: true as const } : {}),
   };
   const path = `${folder}/${id}.json`;
   await backend.write(path, encodeRecordAround(revision, 'sheet', oldText));
@@ -290,14 +395,16 @@ async function moveToTrashNow(backend: StorageBackend, book: string, path: strin
 
 /** Keeps a text read from a file that is gone since (removed by the host as a killed write's copy) in the trash, as moving the file would have. */
 export function keepTextInTrash(backend: StorageBackend, book: string, path: string, text: string): Promise<void> {
-  return withBookLock(backend, book, async () => {
-    const trash = bookRel(book, TRASH_FOLDER);
-    await backend.mkdir(trash);
-    let stamp = Date.now();
-    while (await backend.exists(`${trash}/${trashName(path, stamp)}`)) stamp++;
-    await backend.write(`${trash}/${trashName(path, stamp)}`, text);
-    await appendOpNow(backend, book, { at: Date.now(), kind: 'trash', path });
-  });
+  return withBookLock(backend, book, () => keepTextInTrashNow(backend, book, path, text));
+}
+
+async function keepTextInTrashNow(backend: StorageBackend, book: string, path: string, text: string): Promise<void> {
+  const trash = bookRel(book, TRASH_FOLDER);
+  await backend.mkdir(trash);
+  let stamp = Date.now();
+  while (await backend.exists(`${trash}/${trashName(path, stamp)}`)) stamp++;
+  await backend.write(`${trash}/${trashName(path, stamp)}`, text);
+  await appendOpNow(backend, book, { at: Date.now(), kind: 'trash', path });
 }
 
 export async function listFilesRecursive(backend: StorageBackend, folder: string): Promise<string[]> {

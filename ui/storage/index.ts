@@ -58,3 +58,4 @@ export {
   type StoreErrorCallback,
 } from './library-store';
 export { isStoreNotice, StoreNotice, type NoticeStep, type StoreNoticeKind } from './store-notices';
+export { syncCopyOf, type SyncCopy } from './sync-copies';

@@ -4,8 +4,11 @@ import { archiveStamp } from './archive';
 import { ARCHIVE_FOLDER, LIBRARY_FILE } from './layout';
 import { leftoverTarget } from './leftovers';
 import { persistError } from './persist-error';
-import { isSoundRecord, parseRecord, readText } from './record-files';
-import { bookEntryShape, libraryIndexShape } from './record-shapes';
+import { isSoundRecord, parseRecord, readText, soundRecord } from './record-files';
+import { bookEntryShape, bookRecordShape, libraryIndexShape } from './record-shapes';
+import { DATA_FOLDER, RecordFiles } from './layout';
+import { StoreNotice } from './store-notices';
+import { syncCopyOf } from './sync-copies';
 
 export const NO_BOOK_LIST = 'library.json is corrupt: no book list';
 
@@ -52,6 +55,80 @@ async function settleLeftovers(fs: StorageBackend): Promise<void> {
     }
     if (await fs.exists(copyPath)) await fs.remove(copyPath);
   }
+}
+
+/**
+ * Two lists of the library joined: every book either lists stays, keyed by its id; for a
+ * book both list, this side's entry is kept, opened last where the other was opened later.
+ */
+export function joinLibraryIndexes(mine: LibraryIndex, theirs: LibraryIndex): LibraryIndex {
+  const books = mine.books.map((entry) => ({ ...entry }));
+  for (const other of theirs.books) {
+    const own = books.find((entry) => entry.id === other.id);
+    if (!own) books.push({ ...other });
+    else own.lastOpened = Math.max(own.lastOpened, other.lastOpened);
+  }
+  return { ...mine, books };
+}
+
+/** What joining found: books brought back into the list, and the other computers' copies of it that were joined in. */
+export interface LibraryJoin {
+  added: { folder: string; from: string }[];
+  copies: string[];
+}
+
+/**
+ * Another computer's copies of the library list (left by a file-sync program) are joined
+ * into it, and books whose folders hold a sound record but which the list lacks are
+ * listed again: a list written on one computer never hides a book made on another.
+ */
+export async function joinWhatTheListLacks(fs: StorageBackend, index: LibraryIndex): Promise<LibraryJoin> {
+  const join: LibraryJoin = { added: [], copies: [] };
+  const listed = new Set(index.books.map((entry) => entry.id));
+  const add = (entry: BookEntry, from: string): void => {
+    if (listed.has(entry.id) || index.books.some((other) => other.folderName === entry.folderName)) return;
+    listed.add(entry.id);
+    index.books.push(entry);
+    join.added.push({ folder: entry.folderName, from });
+  };
+  const root = await fs.list('');
+  for (const entry of root) {
+    if (entry.is_dir || syncCopyOf(entry.name)?.original !== LIBRARY_FILE) continue;
+    const copy = soundRecord(await readText(fs, entry.name), libraryIndexShape);
+    if (copy) {
+      for (const [i, other] of copy.books.entries()) {
+        try {
+          add(bookEntryShape(other, `books[${i}]`), entry.name);
+        } catch {
+          // an entry that names no book is no book to bring back
+        }
+      }
+    }
+    // kept as it was, like every earlier form of the list
+    await keepCopy(fs, await readText(fs, entry.name));
+    await fs.remove(entry.name);
+    join.copies.push(entry.name);
+  }
+  for (const entry of root) {
+    if (!entry.is_dir || entry.name.startsWith('.') || entry.name === ARCHIVE_FOLDER || index.books.some((other) => other.folderName === entry.name)) continue;
+    const path = `${entry.name}/${DATA_FOLDER}/${RecordFiles.project}`;
+    if (!(await fs.exists(path))) continue;
+    const book = soundRecord(await readText(fs, path).catch(() => ''), bookRecordShape);
+    if (book) add({ id: book.id, folderName: entry.name, lastOpened: book.updatedAt }, entry.name);
+  }
+  return join;
+}
+
+export function libraryJoinNotice(join: LibraryJoin): StoreNotice {
+  const names = join.added.map((added) => `\u201c${added.folder}\u201d`).join(', ');
+  const message =
+    join.added.length > 0
+      ? `The library list did not show ${join.added.length === 1 ? 'the book' : 'the books'} ${names}, probably because it was saved on another computer meanwhile. ${join.added.length === 1 ? 'It is' : 'They are'} listed again; nothing was lost.`
+      : 'Another computer\u2019s copy of the library list was joined with this one; nothing was lost.';
+  return new StoreNotice('library-joined', '', message, [
+    ...join.added.map((added) => ({ path: added.folder, done: 'listed again in the library' })),
+    ...join.copies.map((copy) => ({ path: copy, done: `joined into ${LIBRARY_FILE} and kept in ${ARCHIVE_FOLDER}` })),
+  ]);
 }
 
 /**

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { newSheetRecord, type SheetRecord } from '../model';
 import { LibraryStore } from './library-store';
 import { isPersistError } from './persist-error';
@@ -14,6 +14,9 @@ describe('LibraryStore on a real workspace', () => {
   const ws = useTestWorkspace();
   const errors: unknown[] = [];
   const open = () => LibraryStore.openWith(ws.backend, (error) => errors.push(error), { focusTarget: null });
+  beforeEach(() => {
+    errors.length = 0;
+  });
 
   it('writes a fresh index into an empty folder', async () => {
     await open();
@@ -184,6 +187,8 @@ describe('LibraryStore on a real workspace', () => {
     await store.saveSheet('B', sheetWith('typed again', first));
     const [revision] = await ws.names(`B/.clattern/revisions/${first.id}`);
     expect(textOfSheet(JSON.parse(await ws.disk(`B/.clattern/revisions/${first.id}/${revision}`)).sheet).trim()).toBe('changed outside');
+    // and the writer is told where the other text is
+    expect(errors).toEqual([expect.objectContaining({ kind: 'other-computer', message: expect.stringContaining('Earlier versions') })]);
   });
 
   it('a book moved into a folder that another book has left keeps its own log and checksums', async () => {

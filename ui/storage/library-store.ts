@@ -34,19 +34,25 @@ import { bringBackTrashedSheets } from './sheets-from-trash';
 import {
   interruptedSaveNotice,
   isStoreNotice,
+  otherComputerNotice,
   outsideConflictsNotice,
   setAsideNotice,
   sheetsReturnedNotice,
   type NoticeStep,
 } from './store-notices';
-import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, readRevisions, type RevisionRecord } from './housekeeping';
+import { clearPending, detectUnfinishedSave, forgetHousekeeping, markPending, moveToTrash, noteRecordRead, readRevisions, takeOutsideChanges, type OutsideChange, type RevisionRecord } from './housekeeping';
 import { createKeyedQueue } from './keyed-queue';
 import type { KeystrokeChange } from './keystroke-entries';
 import { createKeystrokeLog, replayKeystrokeLog, type KeystrokeLog } from './keystroke-log';
 import { dataPath, LIBRARY_FILE, RecordFiles } from './layout';
 import { ensureBookDirs, migrateLegacyBook } from './legacy-migration';
 import { settleLeftovers } from './leftovers';
-import { readLibraryIndex } from './library-index';
+import { settleSyncCopies } from './sync-conflicts';
+import { contentHash } from './hashing';
+import { encodeRecord } from './json-encoding';
+import { soundRecord } from './record-files';
+import { libraryIndexShape } from './record-shapes';
+import { joinLibraryIndexes, joinWhatTheListLacks, libraryJoinNotice, readLibraryIndex } from './library-index';
 import { mirrorSheetText, type SheetFacts } from './mirror-format';
 import { importExternalEdits } from './mirror-import';
 import { persistError } from './persist-error';
@@ -224,7 +230,26 @@ export class LibraryStore {
   }
 
   private serial<T>(key: string, operation: () => Promise<T>): Promise<T> {
-    return this.queue.run(key, operation);
+    return this.queue.run(key, async () => {
+      try {
+        return await operation();
+      } finally {
+        this.tellOutsideChanges();
+      }
+    });
+  }
+
+  /** Files found changed by another computer while this one wrote them: told once, by book. */
+  private tellOutsideChanges(): void {
+    const byBook = new Map<string, OutsideChange[]>();
+    for (const change of takeOutsideChanges(this.fs)) {
+      const folder = change.path.slice(0, change.path.indexOf('/'));
+      byBook.set(folder, [...(byBook.get(folder) ?? []), change]);
+    }
+    for (const [folder, changes] of byBook) {
+      const notice = otherComputerNotice(folder, changes);
+      if (notice) this.onError(notice);
+    }
   }
 
   private async writeJson(path: string, value: unknown, kind: 'json' | 'sheet' = 'json'): Promise<void> {
@@ -235,17 +260,38 @@ export class LibraryStore {
 
   async init(): Promise<void> {
     const index = await readLibraryIndex(this.fs, (problem) => this.onError(problem));
-    if (index) {
-      this.libraryIndex = index;
-      return;
-    }
-    this.libraryIndex = newLibraryIndex();
-    await this.saveIndex();
+    this.libraryIndex = index ?? newLibraryIndex();
+    if (index) this.indexSeen = await contentHash(await this.fs.read(LIBRARY_FILE));
+    const joined = await joinWhatTheListLacks(this.fs, this.libraryIndex);
+    if (joined.added.length > 0 || joined.copies.length > 0) this.onError(libraryJoinNotice(joined));
+    if (!index || joined.added.length > 0) await this.saveIndex();
+  }
+
+  /** The hash of library.json as this store last read or wrote it. */
+  private indexSeen: string | null = null;
+
+  /**
+   * Another computer's list that arrived since (through a file-sync program) is joined
+   * into this one, so that writing it never drops a book made there.
+   */
+  private async joinIndexOnDiskNow(): Promise<void> {
+    if (!(await this.fs.exists(LIBRARY_FILE))) return;
+    const text = await this.fs.read(LIBRARY_FILE);
+    const sha256 = await contentHash(text);
+    if (sha256 === this.indexSeen) return;
+    const theirs = soundRecord(text, libraryIndexShape);
+    if (theirs) this.libraryIndex = { ...this.libraryIndex, books: joinLibraryIndexes(this.libraryIndex, theirs).books };
+    this.indexSeen = sha256;
   }
 
   private saveIndex(): Promise<void> {
-    this.libraryIndex.format = 5;
-    return this.serial(LIBRARY_QUEUE, () => this.writeJson(LIBRARY_FILE, this.libraryIndex));
+    return this.serial(LIBRARY_QUEUE, async () => {
+      await this.joinIndexOnDiskNow();
+      this.libraryIndex.format = 5;
+      const text = encodeRecord(this.libraryIndex);
+      await this.fs.write(LIBRARY_FILE, text);
+      this.indexSeen = await contentHash(text);
+    });
   }
 
   /**
@@ -274,15 +320,17 @@ export class LibraryStore {
       return await this.serial(folder, async () => {
         await this.maybeMigrateBookNow(folder);
         let placed: PlacedProject | null;
+        // the record kept for the listing is what a later save of it starts from
+        const noteRead = (path: string, text: string) => noteRecordRead(this.fs, folder, path, text);
         try {
-          placed = await readPlacedProject(this.fs, entry);
+          placed = await readPlacedProject(this.fs, entry, noteRead);
         } catch (damage) {
           // a book record cut off by a crash may have its whole copy beside it; the book
           // must show in the library to be opened at all
           const restored = await settleLeftovers(this.fs, folder);
           if (restored.length === 0) throw damage;
           this.onError(interruptedSaveNotice(folder, restored.map(restoredStep)));
-          placed = await readPlacedProject(this.fs, entry);
+          placed = await readPlacedProject(this.fs, entry, noteRead);
         }
         if (placed) this.rememberBook(placed.book);
         return placed?.book ?? null;
@@ -303,7 +351,10 @@ export class LibraryStore {
       await this.maybeMigrateBookNow(folder);
       // copies left by a save that was cut off come first: they may hold the only whole record
       const restored = await settleLeftovers(this.fs, folder);
-      const placed = await readPlacedProject(this.fs, entry);
+      // another computer's copies of the book's files, left by a sync program, are settled before anything is read
+      const fromElsewhere = await settleSyncCopies(this.files, folder);
+      const noteRead = (path: string, text: string) => noteRecordRead(this.fs, folder, path, text);
+      const placed = await readPlacedProject(this.fs, entry, noteRead);
       if (!placed) return null;
       const { book } = placed;
       // typing a crash kept only in the log goes onto its sheet before anything else is written
@@ -318,7 +369,11 @@ export class LibraryStore {
       this.rememberBook(book);
       // what is set aside while the book opens is told once, with the rest of what opening found
       const setAside: NoticeStep[] = [];
-      const files: SheetFiles = { ...this.files, report: (problem) => (isStoreNotice(problem) && problem.kind === 'set-aside' ? setAside.push(...problem.steps) : this.onError(problem)) };
+      const files: SheetFiles = {
+        ...this.files,
+        report: (problem) => (isStoreNotice(problem) && problem.kind === 'set-aside' ? setAside.push(...problem.steps) : this.onError(problem)),
+        noteRead,
+      };
       const structure = await readStructure(files, folder);
       let order = await readOrder(files, folder);
       const notes = await loadNotes(this.fs, folder);
@@ -346,6 +401,8 @@ export class LibraryStore {
       else if (setAside.length > 0) this.onError(setAsideNotice(folder, setAside));
       if (back.steps.length > 0) this.onError(sheetsReturnedNotice(folder, back.steps));
       if (edits.conflicts.length > 0) this.onError(outsideConflictsNotice(folder, edits.conflicts.length));
+      const elsewhere = otherComputerNotice(folder, fromElsewhere);
+      if (elsewhere) this.onError(elsewhere);
       return { entry, book, structure, order, desk, journal };
     });
   }

@@ -1,7 +1,7 @@
 import type { SheetRecord } from '../model';
 import type { BookFiles } from './book-files';
 import { setAside, writeRecord, writeRecordText } from './book-files';
-import { newestRevision, saveRevision, saveRevisionOfText } from './housekeeping';
+import { newestRevision, noteOutsideChange, noteReadHash, saveRevision, saveRevisionOfText, seenHash } from './housekeeping';
 import { contentHash } from './hashing';
 import { encodeRecord } from './json-encoding';
 import { dataPath, RecordFiles } from './layout';
@@ -106,7 +106,9 @@ function parseSheet(files: SheetFiles, folder: string, id: string, path: string,
 export async function readSheet(files: SheetFiles, folder: string, id: string): Promise<SheetRecord | null> {
   const path = sheetPath(folder, id);
   if (!(await files.fs.exists(path))) return null;
-  return parseSheet(files, folder, id, path, await readText(files.fs, path));
+  const text = await readText(files.fs, path);
+  noteReadHash(files.fs, folder, path, await contentHash(text));
+  return parseSheet(files, folder, id, path, text);
 }
 
 /** Reads a sheet and keeps its facts, unless a write of the book ran meanwhile. */
@@ -138,8 +140,17 @@ export async function saveSheet(
   beforeWrite?: (sha256: string) => Promise<void>,
 ): Promise<void> {
   const path = sheetPath(folder, sheet.id);
+  // what this run last read or wrote of the sheet, before anything below reads it again
+  const seen = seenHash(files.fs, folder, path);
   const onDisk = (await files.fs.exists(path)) ? await readText(files.fs, path) : null;
   const known = onDisk === null ? null : files.written.find(path, onDisk);
+  // Another computer's save arrived through a sync program since this run saw the file.
+  // When this side holds the sheet as it was seen, the other text stays; otherwise both do.
+  const elsewhere = onDisk !== null && !known && seen !== undefined && (await contentHash(onDisk)) !== seen;
+  if (elsewhere && (await contentHash(encodeRecord(sheet))) === seen) {
+    noteOutsideChange(files.fs, { path, outcome: 'kept-theirs' });
+    return;
+  }
   const previous = onDisk === null || known ? null : await parseSheet(files, folder, sheet.id, path, onDisk);
   let record = sheet;
   let text: string | undefined;
@@ -149,7 +160,10 @@ export async function saveSheet(
     if (previousText !== text) {
       const sameStretch = inProgress && known?.inProgress === true;
       if (known && !sameStretch) await saveRevisionOfText(files.fs, folder, known, known.fileText);
-      else if (previous) await saveRevision(files.fs, folder, previous);
+      else if (previous) {
+        await saveRevision(files.fs, folder, previous, elsewhere);
+        if (elsewhere) noteOutsideChange(files.fs, { path, outcome: 'sheet-both' });
+      }
       const before = known ?? previous!;
       if (!sheet.variantOf) record = { ...sheet, variantOf: before.variantOf ?? before.id };
     }
@@ -212,7 +226,9 @@ export async function* storedSheets(files: SheetFiles, folder: string, ids: read
     if (text === null || text === undefined) continue;
     const sheet = await parseSheet(files, folder, id, path, text);
     if (!sheet) continue;
-    const facts = factsOf(sheet, undefined, await contentHash(text));
+    const sha256 = await contentHash(text);
+    noteReadHash(fs, folder, path, sha256);
+    const facts = factsOf(sheet, undefined, sha256);
     files.cache.rememberRead(folder, readStamp, facts);
     yield fromMemory && facts ? facts : sheet;
   }

@@ -3,6 +3,9 @@
 // files were concerned and what became of them, so that the page can tell "nothing was
 // lost" from "this file was set aside, and here is where its text is".
 
+import type { OutsideChange } from './housekeeping';
+import { TRASH_FOLDER } from './layout';
+
 export type StoreNoticeKind =
   /** A save was cut off; the book's records were checked when it opened again. */
   | 'interrupted-save'
@@ -13,7 +16,11 @@ export type StoreNoticeKind =
   /** Markdown files edited outside and here at once were kept beside each other. */
   | 'outside-conflicts'
   /** A record names another place for the book than the library does. */
-  | 'record-disagrees';
+  | 'record-disagrees'
+  /** Files another computer changed (through a file-sync program) while this one changed them too: both kept. */
+  | 'other-computer'
+  /** The library list lacked books that are in the folder, or another computer's copy of it was joined in. */
+  | 'library-joined';
 
 /** One file and what was done with it. */
 export interface NoticeStep {
@@ -74,4 +81,23 @@ export function outsideConflictsNotice(folder: string, count: number): StoreNoti
     folder,
     `${plural(count, 'Markdown file of', 'Markdown files of')} \u201c${folder}\u201d ${count === 1 ? 'was' : 'were'} changed outside while the same sheet changed here. Both texts are kept: the outside one in .clattern/conflicts/.`,
   );
+}
+
+const OUTSIDE_DONE: Readonly<Record<OutsideChange['outcome'], string>> = {
+  'kept-theirs': 'the other computer\u2019s version is kept; nothing had changed here',
+  joined: 'what both computers added is kept',
+  'kept-both': `this computer\u2019s version is kept; the other one is in the book\u2019s ${TRASH_FOLDER} folder`,
+  'sheet-both': 'this computer\u2019s text is on the sheet; the other one is under Earlier versions\u2026 of that sheet',
+};
+
+/** Records another computer changed while this one changed them too, and what was kept of each. */
+export function otherComputerNotice(folder: string, changes: readonly OutsideChange[]): StoreNotice | null {
+  const told = changes.filter((change) => change.outcome !== 'kept-theirs');
+  if (told.length === 0) return null;
+  const sheets = told.filter((change) => change.outcome === 'sheet-both').length;
+  const message =
+    sheets > 0
+      ? `${plural(sheets, 'sheet', 'sheets')} of \u201c${folder}\u201d ${sheets === 1 ? 'was' : 'were'} changed on another computer while you wrote here. Both versions are kept: yours on the sheet, the other one under Earlier versions\u2026 of the sheet, where you can keep it as a sheet of its own.`
+      : `\u201c${folder}\u201d was changed on another computer while you worked on it here. Nothing was lost: both computers\u2019 changes are kept.`;
+  return new StoreNotice('other-computer', folder, message, told.map((change) => ({ path: change.path, done: OUTSIDE_DONE[change.outcome] })));
 }

@@ -1,3 +1,5 @@
+#include <glib.h>
+
 #include "app_identity.hpp"
 #include "services.hpp"
 #include "workspace_error.hpp"
@@ -5,8 +7,10 @@
 namespace folioloom::app {
 
 void registerAppInfoService(CommandRouter& router, const HostState& state) {
+    // The computer's name lets a workspace kept in step by a sync program tell which
+    // computer holds it open, as the writer knows the computer.
     router.addSync("app_info", [](const Json&) {
-        return Json{{"name", kProductName}, {"version", kVersion}, {"identifier", kApplicationId}};
+        return Json{{"name", kProductName}, {"version", kVersion}, {"identifier", kApplicationId}, {"computer", g_get_host_name()}};
     });
     router.addSync("app_data_dir", [&state](const Json&) -> Json {
         if (!state.dataDirectory) throw workspace::WorkspaceError("the application data directory is not known");

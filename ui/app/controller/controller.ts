@@ -70,6 +70,9 @@ export async function startApplication(doc: Document = document): Promise<void> 
     boundSaveMenu: boundSaveMenu(saving.bound.exportBusy),
     openWebsite: () => void openWebsite(),
   });
+  workspace.whenOpenedAnyway(() => {
+    if (state.screen === 'library') void navigation.showLibrary().catch((failure: unknown) => workspace.errors.report(failure));
+  });
   const lookups = createStackLookups(state);
   const session = createSessionFlows({
     state,

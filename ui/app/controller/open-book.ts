@@ -1,7 +1,7 @@
 // The open book: opening it (on its screen or straight at the typewriter), saving it, and
 // closing it, on the way back to the library or as the window closes.
 import type { OpenBook } from '../../model';
-import type { LibraryStore, OpenBookSaveOptions, OpenBookSource } from '../../storage';
+import { persistError, type LibraryStore, type OpenBookSaveOptions, type OpenBookSource } from '../../storage';
 import type { SessionFlows } from '../session';
 import type { Navigation } from './navigation';
 import type { StackLookups } from './stack-lookups';
@@ -171,10 +171,18 @@ export function createOpenBooks(deps: OpenBooksDeps): OpenBooks {
     }
   };
 
+  /** Why a window whose folder another window took does not close at once. */
+  const UNSAVED_ON_CLOSE =
+    'Another folioloom window holds this workspace folder now, so what you typed here since cannot be saved yet. Close the book in that window (on this computer or another), then close this one: it saves first. Or choose another folder to save everything there.';
+
   const beforeClose = async (): Promise<boolean> => {
-    const store = state.store;
+    let store = state.store;
     let closing = true;
     try {
+      // Another window took the folder while this one held a book: what was typed since is
+      // only in memory. It is saved if the folder is free now; otherwise the window stays
+      // open once and says so, and only a second close goes without it.
+      if (!store && workspace.lockLost && state.openBook) store = await workspace.ensureStore().catch(() => Promise.reject(persistError(state.workspaceRoot, undefined, { human: UNSAVED_ON_CLOSE, needsFolder: true })));
       if (store) {
         await saveOpenBook();
         await store.mirrorsWritten();

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { hostFailure, persistError, StoreNotice } from '../../storage';
 import { failureKind } from './failure-kind';
-import { FAILURE_TEXTS, NOTHING_LOST_HEADING, STORAGE_ERROR_HEADING, STORAGE_ERROR_NOTE, WORKSPACE_GONE_MESSAGE, storageErrorStatus, storageErrorView } from './storage-error';
+import { openElsewhereFailure, openElsewhereMessage } from './workspace-lock';
+import { FAILURE_TEXTS, NOTHING_LOST_HEADING, OPEN_ELSEWHERE_HEADING, STORAGE_ERROR_HEADING, STORAGE_ERROR_NOTE, WORKSPACE_GONE_MESSAGE, storageErrorStatus, storageErrorView } from './storage-error';
 
 const ORDER = 'Book/.clattern/order.json';
 
@@ -36,6 +37,12 @@ describe('storageErrorView', () => {
       error: 'a file named workspace folder not found',
       view: { message: 'a file named workspace folder not found', path: '', detail: '', offerFolder: false },
       status: 'a file named workspace folder not found',
+    },
+    {
+      name: 'a folder open on another computer, in the writer\u2019s words, with the choice to open it anyway',
+      error: openElsewhereFailure('laptop'),
+      view: { heading: OPEN_ELSEWHERE_HEADING, message: expect.stringMatching(/^This workspace folder is open on laptop\./), path: '', offerFolder: false, offerOpenAnyway: true },
+      status: openElsewhereMessage('laptop'),
     },
     {
       name: 'a lower-case browser error name in a text',

@@ -5,6 +5,7 @@
 // whole, damaged files set aside, and the failures no one foresaw.
 import { overlayActions, overlayBox, overlayButton, type OverlayLayer } from '../../books/overlay';
 import { isHostFailure, isPersistError, isStoreNotice, persistErrorDetail, type NoticeStep, type StoreNotice } from '../../storage';
+import { isOpenElsewhere } from './workspace-lock';
 import { failureKind } from './failure-kind';
 
 export const STORAGE_ERROR_HEADING = 'Could not save or read';
@@ -36,7 +37,12 @@ export const NOTICE_HEADINGS: Readonly<Record<StoreNotice['kind'], string>> = {
   'sheets-returned': 'Sheets are back in the book',
   'outside-conflicts': 'Edited in two places',
   'record-disagrees': 'A record named another folder',
+  'other-computer': 'Changed on another computer too',
+  'library-joined': 'Books are back in the library',
 };
+
+export const OPEN_ELSEWHERE_HEADING = 'Open on another computer';
+export const OPEN_ANYWAY = 'Open here anyway';
 
 /** An interrupted save after which nothing had to be repaired. */
 export const NOTHING_LOST_HEADING = 'Nothing was lost';
@@ -52,6 +58,8 @@ export interface StorageErrorView {
   detail: string;
   note: string;
   offerFolder: boolean;
+  /** The folder is open on another computer: the writer may open it here anyway. */
+  offerOpenAnyway?: boolean;
 }
 
 function plainText(error: unknown): string {
@@ -72,6 +80,9 @@ function noticeView(notice: StoreNotice): StorageErrorView {
 /** What the box shows for a failure or a notice; `workspace` names the folder when the failure is the folder itself gone. */
 export function storageErrorView(error: unknown, workspace = ''): StorageErrorView {
   if (isStoreNotice(error)) return noticeView(error);
+  if (isOpenElsewhere(error)) {
+    return { tone: 'failure', heading: OPEN_ELSEWHERE_HEADING, message: (error as Error).message, path: '', steps: [], detail: '', note: '', offerFolder: false, offerOpenAnyway: true };
+  }
   // the store and the host name the file their failure is about
   const path = isPersistError(error) ? (error.path ?? '') : isHostFailure(error) ? error.path : '';
   const base = { tone: 'failure' as const, steps: [], path };
@@ -128,13 +139,14 @@ function messageSection(view: StorageErrorView, note: string): HTMLElement {
 }
 
 /** The overlay's box; `note` replaces the usual last line where the writer must know more (a close refused). */
-export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolder(): void; onOk(): void }, note: string = view.note): HTMLElement {
+export function storageErrorBox(view: StorageErrorView, actions: { onChooseFolder(): void; onOk(): void; onOpenAnyway?(): void }, note: string = view.note): HTMLElement {
   const section = messageSection(view, note);
   const box = overlayBox('storage-error', section.querySelector('h2')!);
   box.setAttribute('role', view.tone === 'failure' ? 'alertdialog' : 'dialog');
   box.append(section);
   const buttons: HTMLButtonElement[] = [];
   if (view.offerFolder) buttons.push(overlayButton('Choose folder again\u2026', 'plain', actions.onChooseFolder));
+  if (view.offerOpenAnyway && actions.onOpenAnyway) buttons.push(overlayButton(OPEN_ANYWAY, 'plain', actions.onOpenAnyway));
   const ok = overlayButton('OK', 'primary', actions.onOk);
   // Enter reads the message and closes the box; another folder is chosen on purpose
   ok.autofocus = true;
@@ -182,6 +194,8 @@ export interface StorageErrorsDeps {
   workspaceRoot(): string;
   /** "Choose folder again…". */
   chooseFolderAgain(): void;
+  /** "Open here anyway", for a folder open on another computer. */
+  openAnyway?(): void;
 }
 
 export function createStorageErrors(deps: StorageErrorsDeps): StorageErrors {
@@ -212,7 +226,9 @@ export function createStorageErrors(deps: StorageErrorsDeps): StorageErrors {
       closedByWriter = new Set([...closedByWriter, ...inBox]);
       deps.overlay.hide();
     };
-    deps.overlay.show(storageErrorBox(view, { onOk, onChooseFolder: () => deps.chooseFolderAgain() }, closeRefused ? CLOSE_REFUSED : undefined));
+    deps.overlay.show(
+      storageErrorBox(view, { onOk, onChooseFolder: () => deps.chooseFolderAgain(), onOpenAnyway: deps.openAnyway && (() => deps.openAnyway!()) }, closeRefused ? CLOSE_REFUSED : undefined),
+    );
   };
 
   return {

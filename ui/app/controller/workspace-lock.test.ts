@@ -5,7 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { HostCommandBackend, isPersistError, type StorageBackend } from '../../storage';
 import { startWsRunner } from '../../storage/test-support/ws-runner';
 import { useTestWorkspace } from '../../storage/test-support/workspace';
-import { createWorkspaceLock, keepsFolderChoice, LOCK_BEAT_MS, LOCK_FILE, LOCK_STALE_MS, type LockClock } from './workspace-lock';
+import { createWorkspaceLock, isFromElsewhere, keepsFolderChoice, LOCK_BEAT_MS, LOCK_FILE, LOCK_STALE_MS, type LockClock, type LockRecord } from './workspace-lock';
 
 /** A clock the test moves; sleeping moves it too, and runs what another program does meanwhile. */
 function testClock(start = 1_000_000): LockClock & { at: number; during: ((at: number) => Promise<void>) | null } {
@@ -54,6 +54,40 @@ describe('workspace lock', () => {
     const waited = clock.at;
     expect(await third.acquire()).toEqual({ held: true });
     expect(clock.at - waited).toBeLessThan(LOCK_BEAT_MS);
+  });
+
+  it('names the computer, refuses another computer\u2019s lock at once unless opened anyway, and takes over its own computer\u2019s dead window as before', async () => {
+    const clock = testClock();
+    const desk = createWorkspaceLock(ws.backend, clock, 'desk', 'desk-pc');
+    expect(await desk.acquire()).toEqual({ held: true });
+    expect(JSON.parse(await ws.disk(LOCK_FILE))).toMatchObject({ owner: 'desk', computer: 'desk-pc' });
+    // a lock the sync program brought over, not renewed here since: still another computer's
+    clock.at += LOCK_STALE_MS * 3;
+    const laptop = createWorkspaceLock(ws.backend, clock, 'laptop', 'laptop');
+    const answer = await laptop.acquire();
+    expect(answer).toEqual({ held: false, holder: expect.objectContaining({ owner: 'desk', computer: 'desk-pc' }) });
+    expect(isFromElsewhere((answer as { holder: LockRecord }).holder, 'laptop')).toBe(true);
+    expect(await laptop.acquire({ evenFromElsewhere: true })).toEqual({ held: true });
+    expect(await desk.beat()).toBe('lost');
+    // a window of this very computer that died is taken over after watching, as ever
+    const again = createWorkspaceLock(ws.backend, clock, 'laptop-again', 'laptop');
+    expect(await again.acquire()).toEqual({ held: true });
+  });
+
+  it('removes the copies of the lock a sync program made, and keeps every other file', async () => {
+    const copy = '.folioloom-lock.sync-conflict-20261216-051500-ABCDEF7.json';
+    await ws.backend.write(copy, JSON.stringify({ owner: 'elsewhere', startedAt: 1, seenAt: 1, computer: 'laptop' }));
+    await ws.backend.write('notes.sync-conflict-20261216-051500-ABCDEF7.md', 'kept');
+    const lock = createWorkspaceLock(ws.backend, testClock(), 'here', 'desk-pc');
+    expect(await lock.acquire()).toEqual({ held: true });
+    expect(await ws.names('')).toEqual([LOCK_FILE, 'notes.sync-conflict-20261216-051500-ABCDEF7.md']);
+  });
+
+  it('reads a lock without a computer, as older builds write it, as this computer\u2019s', async () => {
+    const clock = testClock();
+    await ws.backend.write(LOCK_FILE, JSON.stringify({ owner: 'old', startedAt: clock.at, seenAt: clock.at }));
+    const lock = createWorkspaceLock(ws.backend, clock, 'new', 'desk-pc');
+    expect(await lock.acquire()).toEqual({ held: true });
   });
 
   it('replaces a torn lock file, and removes only its own lock when released', async () => {

@@ -4,7 +4,7 @@
 // every few seconds. A record that stops being renewed belongs to a program that is gone
 // (closed without releasing, killed, crashed) and is taken over.
 import { newId } from '../../model';
-import { createKeyedQueue, hostErrorCode, isPersistError, persistError, type StorageBackend } from '../../storage';
+import { createKeyedQueue, currentHost, hostErrorCode, isPersistError, persistError, syncCopyOf, type StorageBackend } from '../../storage';
 
 export const LOCK_FILE = '.folioloom-lock.json';
 export const LOCK_BEAT_MS = 2500;
@@ -23,6 +23,9 @@ const SETTLE_MS = 200;
 const LOCK_READ_LIMIT = 64 * 1024;
 
 export const LOCKED_MESSAGE = 'This workspace folder is open in another folioloom window. Close it there, then try again.';
+/** A fresh lock of another computer: the folder is kept in step by a sync program and open over there. */
+export const openElsewhereMessage = (computer: string): string =>
+  `This workspace folder is open on ${computer}. Close folioloom there and let your sync program finish, then try again. If you open it here anyway, what you change on both computers is kept, and anything changed on both is shown to you.`;
 export const lockUnusableMessage = (what: string): string =>
   `The workspace folder's lock file ${LOCK_FILE} cannot be used: ${what}. Remove it or move it away (folioloom makes it again), then try again.`;
 
@@ -42,18 +45,49 @@ function lockFailure(failure: unknown): unknown {
 
 /** Whether the failure leaves the chosen folder the writer's choice, to try again once the cause is gone. */
 export function keepsFolderChoice(failure: unknown): boolean {
-  return isPersistError(failure) && (failure.message === LOCKED_MESSAGE || failure.path === LOCK_FILE);
+  return isPersistError(failure) && (failure.message === LOCKED_MESSAGE || failure.path === LOCK_FILE || isOpenElsewhere(failure));
 }
 
-export const LOCK_LOST_MESSAGE = 'Another folioloom window has taken over this workspace folder. Nothing is saved here until you close it there.';
+/** Whether the failure is a lock of another computer, which the writer may open anyway. */
+export function isOpenElsewhere(failure: unknown): boolean {
+  return isPersistError(failure) && failure.path === LOCK_ELSEWHERE;
+}
+/** The path a refusal for another computer's lock names: the lock file, told apart from its other troubles. */
+const LOCK_ELSEWHERE = `${LOCK_FILE} `;
+
+export function openElsewhereFailure(computer: string): Error {
+  return persistError(LOCK_ELSEWHERE, undefined, { human: openElsewhereMessage(computer) });
+}
+
+export const LOCK_LOST_MESSAGE =
+  'Another folioloom window, on this computer or another, has taken over this workspace folder. What you type here is kept in memory and saved as soon as the folder is free again: close the book there, and this window saves it.';
 
 export interface LockRecord {
   owner: string;
   startedAt: number;
   seenAt: number;
+  /** The computer the window runs on, where it is known; absent in locks of older builds. */
+  computer?: string;
 }
 
 export type LockAnswer = { held: true } | { held: false; holder: LockRecord };
+
+/** This computer's name as the host knows it, or '' (in a browser, or an older host). */
+export async function thisComputer(): Promise<string> {
+  const host = currentHost();
+  if (!host) return '';
+  try {
+    const info = (await host('app_info', {})) as { computer?: unknown } | null;
+    return typeof info?.computer === 'string' ? info.computer : '';
+  } catch {
+    return '';
+  }
+}
+
+/** Whether a lock was taken on another computer than this one (both named). */
+export function isFromElsewhere(holder: LockRecord, computer: string): boolean {
+  return computer !== '' && holder.computer !== undefined && holder.computer !== '' && holder.computer !== computer;
+}
 
 export interface LockClock {
   now(): number;
@@ -69,7 +103,9 @@ function parseLock(text: string): LockRecord | null {
   try {
     const value = JSON.parse(text) as Partial<LockRecord> | null;
     if (value && typeof value.owner === 'string' && typeof value.seenAt === 'number') {
-      return { owner: value.owner, startedAt: typeof value.startedAt === 'number' ? value.startedAt : value.seenAt, seenAt: value.seenAt };
+      const record: LockRecord = { owner: value.owner, startedAt: typeof value.startedAt === 'number' ? value.startedAt : value.seenAt, seenAt: value.seenAt };
+      if (typeof value.computer === 'string') record.computer = value.computer;
+      return record;
     }
   } catch {
     // a torn or foreign file is no lock: the next write replaces it
@@ -79,15 +115,20 @@ function parseLock(text: string): LockRecord | null {
 
 export interface WorkspaceLock {
   readonly owner: string;
-  acquire(): Promise<LockAnswer>;
+  /**
+   * Takes the lock. A fresh lock of this computer's other window refuses; one of another
+   * computer refuses at once (its renewals reach here only as fast as the sync program
+   * brings them), unless `evenFromElsewhere`: then it is taken over.
+   */
+  acquire(options?: { evenFromElsewhere?: boolean }): Promise<LockAnswer>;
   /** Renews the lock; 'lost' when another program holds it now. */
   beat(): Promise<'held' | 'lost'>;
   release(): Promise<void>;
 }
 
-export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realClock, owner: string = newId()): WorkspaceLock {
+export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realClock, owner: string = newId(), computer = ''): WorkspaceLock {
   const startedAt = clock.now();
-  const record = (): string => JSON.stringify({ owner, startedAt, seenAt: clock.now() });
+  const record = (): string => JSON.stringify({ owner, startedAt, seenAt: clock.now(), ...(computer ? { computer } : {}) });
 
   /** The lock on disk: 'none' when there is no file, null when it holds no lock record (torn, foreign, not text). */
   const read = async (): Promise<LockRecord | null | 'none'> => {
@@ -105,7 +146,18 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
   const mine = (found: LockRecord | null | 'none'): boolean => found !== null && found !== 'none' && found.owner === owner;
   const write = (): Promise<void> => fs.write(LOCK_FILE, record());
 
-  const acquire = async (): Promise<LockAnswer> => {
+  /**
+   * Copies of the lock that a sync program made when two computers wrote it: a lock is
+   * only the live file, and a copy of it would never be renewed nor removed.
+   */
+  const removeSyncCopies = async (): Promise<void> => {
+    for (const entry of await fs.list('').catch(() => [])) {
+      if (!entry.is_dir && syncCopyOf(entry.name)?.original === LOCK_FILE) await fs.remove(entry.name).catch(() => undefined);
+    }
+  };
+
+  const acquire = async (options: { evenFromElsewhere?: boolean } = {}): Promise<LockAnswer> => {
+    await removeSyncCopies();
     for (let attempt = 0; attempt < 4; attempt++) {
       if (await create()) {
         await clock.sleep(SETTLE_MS);
@@ -116,6 +168,12 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
       }
       const found = await read();
       if (found === 'none') continue;
+      if (found && found.owner !== owner && isFromElsewhere(found, computer)) {
+        if (!options.evenFromElsewhere) return { held: false, holder: found };
+        // the writer chose to open it here anyway: the other computer's window finds the lock taken at its next renewal
+        await write();
+        return { held: true };
+      }
       if (found && found.owner !== owner && clock.now() - found.seenAt < LOCK_STALE_MS) {
         // A fresh lock: its owner is alive only if it renews it while we watch.
         await clock.sleep(LOCK_WATCH_MS);

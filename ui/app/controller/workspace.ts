@@ -21,7 +21,16 @@ import {
 } from '../../storage';
 import type { ControllerState } from './state';
 import { createStorageErrors, type StorageErrors } from './storage-error';
-import { createWorkspaceLock, keepLockAlive, LOCK_LOST_MESSAGE, LOCKED_MESSAGE, type WorkspaceLock } from './workspace-lock';
+import {
+  createWorkspaceLock,
+  isFromElsewhere,
+  keepLockAlive,
+  LOCK_LOST_MESSAGE,
+  LOCKED_MESSAGE,
+  openElsewhereFailure,
+  thisComputer,
+  type WorkspaceLock,
+} from './workspace-lock';
 
 export const ACCESS_RESTORED = 'Access restored, save retried.';
 /** How often typing without a store asks for the workspace folder again. */
@@ -62,6 +71,12 @@ export interface Workspace {
   chooseFolderAgain(): Promise<void>;
   /** Gives up the folder's lock, so that the next start need not wait for it to go stale. */
   releaseLock(): Promise<void>;
+  /** The folder is open on another computer and the writer chose to open it here anyway. */
+  openAnyway(): Promise<void>;
+  /** What draws the screen again once the folder was opened anyway. */
+  whenOpenedAnyway(redraw: () => void): void;
+  /** Whether another window took the folder over while a book was open here: what was typed since is only in memory. */
+  readonly lockLost: boolean;
   /**
    * The window closes: nothing is written into the folder any more. The store's automatic
    * save and the lock's renewal stop, and typing in the last moments asks for no folder.
@@ -81,7 +96,13 @@ export interface WorkspaceDeps {
 
 export function createWorkspace(deps: WorkspaceDeps): Workspace {
   const { state, overlay, status } = deps;
-  const errors = createStorageErrors({ overlay, status, workspaceRoot: () => state.workspaceRoot, chooseFolderAgain: () => void chooseFolderAgain() });
+  const errors = createStorageErrors({
+    overlay,
+    status,
+    workspaceRoot: () => state.workspaceRoot,
+    chooseFolderAgain: () => void chooseFolderAgain(),
+    openAnyway: () => void openAnyway(),
+  });
   let saving: OpenBookSource = { bookToSave: () => null };
   let lock: WorkspaceLock | null = null;
   let stopRenewing: (() => void) | null = null;
@@ -91,6 +112,10 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
   let opening: Promise<LibraryStore> | null = null;
   let lastReconnect = 0;
   let closed = false;
+  let lockLost = false;
+  // taken over from another computer on the writer's word, for the next opening only
+  let evenFromElsewhere = false;
+  let reopened: () => void = () => undefined;
 
   const stopRenewal = (): void => {
     stopRenewing?.();
@@ -114,10 +139,13 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     let store: LibraryStore;
     try {
       const backend = await openStorageBackend(workspaceRoot);
-      held = createWorkspaceLock(backend);
-      const answer = await held.acquire();
+      const computer = await thisComputer();
+      held = createWorkspaceLock(backend, undefined, undefined, computer);
+      const answer = await held.acquire({ evenFromElsewhere });
+      evenFromElsewhere = false;
       if (!answer.held) {
         held = null;
+        if (isFromElsewhere(answer.holder, computer)) throw openElsewhereFailure(answer.holder.computer!);
         throw persistError(workspaceRoot, undefined, { human: LOCKED_MESSAGE });
       }
       const generation = storeGeneration;
@@ -141,6 +169,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     }
     store.watch(saving);
     lock = held;
+    lockLost = false;
     state.store = store;
     stopRenewal();
     stopRenewing = keepLockAlive(held, () => {
@@ -149,6 +178,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
       state.store = null;
       lock = null;
       stopRenewing = null;
+      lockLost = state.openBook !== null;
       void announceHeldWorkspace('');
       errors.show(persistError(state.workspaceRoot, undefined, { human: LOCK_LOST_MESSAGE }));
     });
@@ -179,6 +209,20 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
       .then((store) => store.markDirty())
       .catch(() => undefined);
   };
+
+  async function openAnyway(): Promise<void> {
+    evenFromElsewhere = true;
+    dropStore();
+    try {
+      const store = await ensureStore();
+      overlay.hide();
+      store.markDirty();
+      // the library was drawn without a store: it is drawn again now that there is one
+      reopened();
+    } catch (failure) {
+      errors.report(failure);
+    }
+  }
 
   async function chooseFolderAgain(): Promise<void> {
     try {
@@ -211,6 +255,13 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     chooseFolderAgain,
     releaseLock: async () => {
       await lock?.release();
+    },
+    openAnyway,
+    whenOpenedAnyway: (redraw) => {
+      reopened = redraw;
+    },
+    get lockLost() {
+      return lockLost;
     },
     close: () => {
       closed = true;

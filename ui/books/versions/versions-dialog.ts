@@ -24,8 +24,13 @@ export const VERSIONS_TEXTS = {
 export interface SheetVersion {
   id: string;
   savedAt: number;
+  /** The version another computer saved while this one changed the sheet too. */
+  fromElsewhere?: true;
   sheet: SheetRecord;
 }
+
+/** What marks a version that came from another computer. */
+export const FROM_ELSEWHERE = 'From another computer';
 
 export interface VersionsDialogProps {
   /** The card's sheets, in order; a stack offers each of its sheets. */
@@ -94,7 +99,8 @@ function preview(version: SheetVersion, props: VersionsDialogProps): HTMLElement
   frame.setAttribute('role', 'region');
   frame.setAttribute('aria-label', 'Preview');
   frame.append(canvas);
-  figure.append(frame, el('figcaption', 'versions__caption muted', `${versionDate(version.savedAt)}, ${versionTime(version.savedAt)}`));
+  const when = `${versionDate(version.savedAt)}, ${versionTime(version.savedAt)}`;
+  figure.append(frame, el('figcaption', 'versions__caption muted', version.fromElsewhere ? `${FROM_ELSEWHERE}, kept ${when}` : when));
   return figure;
 }
 
@@ -139,7 +145,7 @@ export function openVersionsDialog(layer: OverlayLayer, props: VersionsDialogPro
       option.append(
         el('span', 'versions__date', versionDate(version.savedAt)),
         el('span', 'versions__time', versionTime(version.savedAt)),
-        el('span', 'versions__line', versionFirstLine(version.sheet)),
+        el('span', 'versions__line', version.fromElsewhere ? `${FROM_ELSEWHERE}: ${versionFirstLine(version.sheet)}` : versionFirstLine(version.sheet)),
       );
       option.addEventListener('click', () => choose(index, true));
       options.append(option);
