@@ -260,13 +260,13 @@ describe('panel actions', () => {
     await page.keyboard.type('gone');
     await showBottomPanel(page);
     await page.click('[data-act="eject"]');
-    await machineCaughtUp(page);
-    expect(await page.$$eval('.paper-glyphs .glyph', (all) => all.length)).toBe(0);
+    // the eject files the sheet before the fresh one goes in: its paper comes in its own time
+    await expect.poll(() => page.$$eval('.paper-glyphs .glyph', (all) => all.length)).toBe(0);
     await page.mouse.click(W / 2, 200);
     await page.keyboard.press('Space');
     await page.keyboard.type('z');
-    await machineCaughtUp(page);
-    expect(await page.$eval('.paper-glyphs .glyph', (g) => [(g as HTMLElement).dataset.row, (g as HTMLElement).dataset.col, g.textContent])).toEqual(['0', '11', 'z']);
+    const glyphs = () => page.$$eval('.paper-glyphs .glyph', (all) => all.map((g) => [(g as HTMLElement).dataset.row, (g as HTMLElement).dataset.col, g.textContent]));
+    await expect.poll(glyphs).toEqual([['0', '11', 'z']]);
   });
 
   it('releases the margin from the panel and with Tab', async () => {
