@@ -200,7 +200,9 @@ TEST(WorkspacePresence, AnotherUserIsNotAnswered) {
             std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
             if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
             const std::string request = "{\"workspace\":\"" + workspace + "\",\"startupId\":\"\"}\n";
-            if (::write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) ::_exit(4);
+            // the holder may hang up on a stranger before the request is all written: that is
+            // as much a refusal as a hang-up after it
+            if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) ::_exit(1);
             char reply[16] = {};
             const ssize_t count = ::read(fd, reply, sizeof reply - 1);
             ::_exit(count > 0 && std::string(reply, static_cast<std::size_t>(count)) == "raised\n" ? 0 : 1);
