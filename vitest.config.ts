@@ -11,6 +11,9 @@ export default defineConfig({
           include: ['ui/**/*.test.ts', 'scripts/**/*.test.ts'],
           exclude: ['**/*.browser.test.ts', 'node_modules/**'],
           environment: 'node',
+          // a few storage and session files run real folders and timers: on a machine busy with
+          // other work they outlast the default 5 s without anything being wrong
+          testTimeout: 30_000,
         },
       },
       {

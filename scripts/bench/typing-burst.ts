@@ -15,8 +15,8 @@
 // each was sent relative to the first, and the key the program took soonest after it was
 // sent sets where that clock stands on the page's.
 // With --explain, folioloom's bursts are typed again with one part of its work switched off
-// at a time (the sounds, the ink, the glyph boxes, the paper's motion, the saves, every
-// frame), to show what each costs, and so is a run at 15 keys a second.
+// at a time (the sounds, the ink, the glyph boxes, the paper's motion, the keystroke log, the
+// saves, every frame), to show what each costs, and so is a run at 15 keys a second.
 //
 // Run: xvfb-run -a -s '-screen 0 1600x1000x24' node scripts/bench/run.mjs scripts/bench/typing-burst.ts [--rounds=3] [--binary=<other build of folioloom>] [--explain]
 import { spawn, type ChildProcess } from 'node:child_process';
@@ -325,6 +325,10 @@ const SWITCHED_OFF: [string, string][] = [
   ['the ink', patch(`replace(CanvasRenderingContext2D.prototype, 'fillText', function () {});`)],
   ['the glyph boxes', patch(`const strip = SVGSVGElement.prototype; replace(strip, 'append', function (...nodes) { window.typingBenchShown(nodes.length, 1); });`)],
   ['the paper motion', patch(`replace(Element.prototype, 'animate', function () { return { finished: Promise.resolve(), cancel() {}, effect: null }; });`)],
+  [
+    'the keystroke log',
+    patch(`const host = window.folioloomHost; const real = host.invoke; replace(host, 'invoke', (c, a) => ((c === 'ws_append' || c === 'ws_write') && String(a?.rel).endsWith('keystrokes.jsonl') ? Promise.resolve(null) : real.call(host, c, a)));`),
+  ],
   ['the saves', patch(`const host = window.folioloomHost; const real = host.invoke; replace(host, 'invoke', (c, a) => (c === 'ws_write' ? Promise.resolve(null) : real.call(host, c, a)));`)],
   // no frame at all: what taking the keys costs alone (the frames held back are run afterwards)
   ['every frame', patch(`const held = []; replace(window, 'requestAnimationFrame', (callback) => { held.push(callback); return 0; }); after.push(() => { for (const c of held) requestAnimationFrame(c); });`)],

@@ -269,6 +269,10 @@ export interface XInput {
   click(x: number, y: number, button?: 1 | 3): void;
   /** Key names as X knows them ("Escape", "Tab", "Down", "Return"). */
   key(...names: string[]): void;
+  /** Text typed key by key, as from a keyboard. */
+  type(text: string): void;
+  /** A PNG of the window as the display shows it (ImageMagick's import). */
+  picture(file: string): void;
   /** The windows shown on the display: a menu the web view pops up is one more. */
   shownWindows(): number;
 }
@@ -284,6 +288,13 @@ export function xInput(app: HostApp): XInput {
     },
     key(...names) {
       run('key', '--delay', '40', ...names);
+    },
+    type(text) {
+      run('type', '--delay', '40', text);
+    },
+    picture(file) {
+      // from the display, not the driver: the driver's screenshot waits on the page and can hang
+      execFileSync('import', ['-window', window, file]);
     },
     shownWindows() {
       // a popup has no owner's name or process to search by; every mapped window counts

@@ -45,16 +45,29 @@ describe('exports in the host window', READER_TIME, () => {
     await session.executeSync(bundled.outputFiles[0]!.text);
     const answers: Record<string, string | null> = {};
     for (const format of FORMATS) answers[`${FIXTURE_TITLE}.${format}`] = picked(format);
-    outcome = await session.executeAsync(
-      `const [root, answers, formats, done] = arguments;
-       window.exportHost.exportFixture(root, answers, formats).then(done, (e) => done({ results: {}, asked: [String(e && e.stack || e)] }));`,
+    const filing = await session.executeAsync<string | null>(
+      `const [root, done] = arguments; window.exportHost.fileBook(root).then(() => done(null), (e) => done(String(e && e.stack || e)));`,
       workspace,
-      answers,
-      FORMATS,
     );
+    if (filing !== null) throw new Error(`the fixture book could not be filed in the window: ${filing}`);
+    outcome = { results: {}, asked: [] };
+    for (const format of FORMATS) {
+      const one = await exportInWindow(answers, format);
+      Object.assign(outcome.results, one.results);
+      outcome.asked.push(...one.asked);
+    }
   });
 
+  const exportInWindow = (answers: Record<string, string | null>, format: string) =>
+    session.executeAsync<{ results: Record<string, unknown>; asked: string[] }>(
+      `const [answers, format, done] = arguments;
+       window.exportHost.exportFixture(answers, [format]).then(done, (e) => done({ results: { [format]: String(e && e.stack || e) }, asked: [] }));`,
+      answers,
+      format,
+    );
+
   afterAll(async () => {
+    await session?.executeSync('window.exportHost.closeBook()').catch(() => {});
     await session?.delete().catch(() => {});
     await driver?.stop();
     await removeTempFolder(temp);
@@ -92,11 +105,7 @@ describe('exports in the host window', READER_TIME, () => {
   });
 
   it('writes nothing and says "Save cancelled." when the dialog is dismissed', async () => {
-    const cancelled = await session.executeAsync<{ results: Record<string, unknown> }>(
-      `const [root, done] = arguments;
-       window.exportHost.exportFixture(root, {}, ['txt']).then(done, (e) => done({ results: { error: String(e) } }));`,
-      workspace,
-    );
+    const cancelled = await exportInWindow({}, 'txt');
     expect(cancelled.results).toEqual({ txt: { message: 'Save cancelled.' } });
   });
 });

@@ -38,6 +38,8 @@ export const Keys = {
 export interface Driver {
   readonly baseUrl: string;
   readonly process: ChildProcess;
+  // The last few kilobytes the driver and the window it started wrote to stderr.
+  log(): string;
   stop(): Promise<void>;
 }
 
@@ -174,6 +176,7 @@ export async function startDriver(options: DriverOptions = {}): Promise<Driver> 
   return {
     baseUrl,
     process: child,
+    log: () => stderr,
     async stop() {
       if (child.exitCode !== null || child.signalCode !== null) return;
       const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
@@ -195,8 +198,13 @@ export async function newSession(driver: Driver, options: SessionOptions = {}): 
     },
   });
   const id = created.sessionId;
+  // "unknown error" with no message is all the driver says when the web process is gone or
+  // the page was replaced under a script: what the window wrote to stderr tells which
   const call = <T>(method: 'GET' | 'POST' | 'DELETE', route: string, body?: unknown) =>
-    request<T>(driver.baseUrl, method, `/session/${id}${route}`, body);
+    request<T>(driver.baseUrl, method, `/session/${id}${route}`, body).catch((error: Error) => {
+      if (error.name === 'WebDriverError' && error.message.startsWith('unknown error')) error.message += `\n(driver and window stderr:)\n${driver.log()}`;
+      throw error;
+    });
   const elementId = (found: Record<string, string>) => Object.values(found)[0];
 
   const session: Session = {

@@ -97,15 +97,16 @@ export function createEjecting(ctx: SessionContext, queue: FilingQueue): Ejectin
     }
     ejecting = true;
     const { open, store, session, folder } = found;
+    const ejectedText = sheetText(ejected.sheet);
     // the counter goes on counting the session's words across sheets
-    session.wordsEjected += countWords(sheetText(ejected.sheet));
+    session.wordsEjected += countWords(ejectedText);
     machine.setWordsEjected(session.wordsEjected);
     dispatch(ejected.events);
     try {
       // The session's sheets form a stack from the second ejected one on.
       const firstOfStack = session.sessionStackSheetIds.length === 1 && !session.sessionStackId ? session.sessionStackSheetIds[0]! : null;
       if (firstOfStack) session.sessionStackId = newId();
-      const filing = fileEjected(folder, session, { id: session.liveSheetId, grid: ejected.sheet.toJSON(), stackId: session.sessionStackId, struck: hasText(sheetText(ejected.sheet)) }, firstOfStack);
+      const filing = fileEjected(folder, session, { id: session.liveSheetId, grid: ejected.sheet.toJSON(), stackId: session.sessionStackId, struck: hasText(ejectedText) }, firstOfStack);
       if (!session.sessionStackSheetIds.includes(session.liveSheetId)) session.sessionStackSheetIds.push(session.liveSheetId);
       // until a second eject makes the stack, only this tells a restart which sheet the session began with
       const onlyEjected = !session.sessionStackId && session.sessionStackSheetIds.length === 1 ? session.sessionStackSheetIds[0]! : null;
