@@ -221,6 +221,8 @@ async function type(program: Program, text: string, spacingMs: number, base: str
     break;
   }
   const page = await program.session.executeSync<{ keys: [number, number][]; letters: number[] }>('return window.typingBench');
+  // with every frame held back the text is only read after the held frames have run
+  if (!awaitPaint) await program.session.executeSync('window.benchRestore?.()');
   const shown = await program.text();
   // When each key was sent, on the page's clock: its time stamp's distance from the first
   // key's, from where the soonest-taken key puts the first key's sending.
@@ -382,6 +384,7 @@ try {
       await floor.fresh();
       note('textarea/paced', await type(floor, typedText(PACED_KEYS), PACED_SPACING_MS, ''));
       for (const [part, script] of SWITCHED_OFF) {
+        console.error(`round ${round + 1}: ${part} off`);
         await app.session.executeSync(script);
         await app.fresh();
         note(part, await type(app, typedText(BURST_KEYS), BURST_SPACING_MS, '', part !== 'every frame'));

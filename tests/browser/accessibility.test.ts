@@ -105,6 +105,8 @@ describe('every screen for a screen reader', () => {
     await page.keyboard.press('Escape');
     await page.mouse.move(640, 790);
     await page.locator('.tw-panel--bottom.is-shown').waitFor();
+    // contrast is judged on the panels as they stand, not half faded in
+    await page.waitForFunction(() => [...document.querySelectorAll('.tw-panel')].every((panel) => panel.getAnimations({ subtree: true }).every((a) => a.playState !== 'running')));
     await check('typewriter, both panels');
     await page.locator('.typewriter [data-act="export-menu"]').click();
     await check('typewriter, sheet export menu');

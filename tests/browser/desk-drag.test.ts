@@ -181,4 +181,36 @@ describe('working on the desk', () => {
     expect(order.unsorted).not.toContain(paper!.sheetId);
     await opened.context.close();
   });
+
+  it("ties and cuts a thread from a note's menu and moves a paper with the keyboard alone", async () => {
+    const opened = await openSeededBook(browser, desk());
+    const { page } = opened;
+    await page.locator(at('note')).focus();
+    await page.keyboard.press('Shift+F10');
+    const menu = page.getByRole('dialog', { name: 'Note' });
+    const threads = menu.locator('.sticker-menu__threads');
+    const groups = () => threads.evaluate((select) => [...select.querySelectorAll('optgroup')].map((g) => `${g.label}: ${[...g.children].map((o) => o.textContent).join(', ')}`));
+    for (let i = 0; i < 30 && !(await threads.evaluate((select) => select === document.activeElement)); i++) await page.keyboard.press('Tab');
+    expect(await groups()).toEqual(['Tie a thread to: Sheet: Paper A, Sheet: Paper B']);
+    // the first choice below the prompt: Paper A
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(() => page.locator('.desk-thread').count()).toBe(1);
+    expect(await groups()).toEqual(['Tie a thread to: Sheet: Paper B', 'Cut the thread to: Sheet: Paper A']);
+    await threads.selectOption({ label: 'Sheet: Paper B' });
+    await threads.selectOption({ label: 'Sheet: Paper A' });
+    await expect.poll(() => page.locator('.desk-thread').count()).toBe(1);
+    expect(await groups()).toEqual(['Tie a thread to: Sheet: Paper A', 'Cut the thread to: Sheet: Paper B']);
+    await page.keyboard.press('Escape');
+    expect(await menu.count()).toBe(0);
+
+    // a paper moved with the arrows, ten pixels a press and fifty with Shift, keeping the focus
+    await page.locator(at('pa')).focus();
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'Shift+ArrowDown', 'ArrowUp']) await page.keyboard.press(key);
+    expect(await page.evaluate(() => (document.activeElement as HTMLElement | null)?.dataset.itemId)).toBe('pa');
+
+    const stored = await leaveAndRead<StoredDesk>(opened, 'desk');
+    expect(stored.links.map((link) => [link.fromId, link.fromSide, link.toId, link.toSide])).toEqual([['note', 'e', 'pb', 'w']]);
+    expect(stored.items.filter((item) => item.id === 'pa').map((item) => [item.x, item.y])).toEqual([[430, 100]]);
+    await opened.context.close();
+  });
 });

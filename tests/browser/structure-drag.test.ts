@@ -122,11 +122,48 @@ describe('dragging on the structure', () => {
     await page.locator(card('f')).focus();
     await page.keyboard.press('Alt+ArrowDown');
     await page.waitForFunction((id) => document.querySelector(`.structure-strip[data-chapter-id="${id}"] .sheet-card[data-sheet-id="f"]`) !== null, UPSTREAM);
-    await page.locator(card('f')).focus();
+    // the moved card keeps the focus, so the keys can go on moving it
+    expect(await page.evaluate(() => (document.activeElement as HTMLElement | null)?.dataset.sheetId)).toBe('f');
     await page.keyboard.press('Alt+ArrowUp');
     await page.waitForFunction((id) => document.querySelector(`.structure-strip[data-chapter-id="${id}"] .sheet-card[data-sheet-id="f"]`) !== null, FERRY);
     const order = await leaveAndRead<{ byScene: Record<string, string[]> }>(opened, 'order');
     expect([order.byScene[FERRY], order.byScene[UPSTREAM] ?? []]).toEqual([['f'], []]);
+    await opened.context.close();
+  });
+
+  it('moves parts and chapters with Alt and the arrows from their titles, as a drag of the handle would, keeping the focus on the title', async () => {
+    const opened = await openSeededBook(browser, outline());
+    const { page } = opened;
+    await toSpace(page, 'Structure');
+    await expand(page, PART_ONE);
+    const title = (id: string) => `${bar(id)} input.structure-bar__title`;
+    const shownOrder = () =>
+      page.$$eval('.structure-tree .structure-node', (nodes) => nodes.map((n) => `${n.parentElement?.closest('.structure-node')?.getAttribute('data-node-id')?.slice(0, 2) ?? ''}/${n.getAttribute('data-node-id')!.slice(0, 2)}`));
+    const focusedTitle = () => page.evaluate(() => (document.activeElement as HTMLElement | null)?.dataset.focusKey ?? '');
+    // [keys, the title they are pressed in, the outline after them: parent/node, by id prefix]
+    const steps: [string, string, string[]][] = [
+      ['Alt+ArrowUp', FERRY, ['/10', '10/c2', '10/c1', '/20']],
+      ['Alt+ArrowLeft', FERRY, ['/10', '10/c1', '/c2', '/20']],
+      ['Alt+ArrowDown', FERRY, ['/10', '10/c1', '/20', '/c2']],
+      // into the closed part above: it opens, so the chapter and the focus stay in sight
+      ['Alt+ArrowRight', FERRY, ['/10', '10/c1', '/20', '20/c3', '20/c2']],
+      ['Alt+ArrowDown', PART_ONE, ['/20', '20/c3', '20/c2', '/10', '10/c1']],
+    ];
+    for (const [keys, id, expected] of steps) {
+      await page.locator(title(id)).focus();
+      await page.keyboard.press(keys);
+      await expect.poll(shownOrder, { message: `${keys} on ${id}` }).toEqual(expected);
+      expect(await focusedTitle()).toBe(`structure-title-${id}`);
+    }
+    expect(await page.locator(`${bar(FERRY)} .structure-bar__handle`).getAttribute('title')).toContain('Alt+');
+    const structure = await leaveAndRead<{ id: string; parentId: string | null }[]>(opened, 'structure');
+    expect(structure.map((n) => [n.id, n.parentId])).toEqual([
+      [PART_TWO, null],
+      [UPSTREAM, PART_TWO],
+      [FERRY, PART_TWO],
+      [PART_ONE, null],
+      [VILLAGE, PART_ONE],
+    ]);
     await opened.context.close();
   });
 

@@ -106,6 +106,20 @@ describe('Unsorted', () => {
     expect(await views.page.$$('.is-stack-target')).toHaveLength(0);
   });
 
+  it('glues a card onto the next one from its menu with the keyboard, as a drop would; the last card offers no such thing', async () => {
+    const ids = await unsorted(['a', 'b', 'c'], { 1: 's', 2: 's' });
+    const menuItems = () => views.page.$$eval('.card-menu [role="menuitem"]', (all) => all.map((item) => item.textContent));
+    await views.page.locator('.unsorted-item .sheet-card').nth(1).focus();
+    await views.page.keyboard.press('Shift+F10');
+    expect(await menuItems()).not.toContain('Glue onto the next card');
+    await views.page.keyboard.press('Escape');
+    await views.page.locator('.unsorted-item .sheet-card').nth(0).focus();
+    await views.page.keyboard.press('Shift+F10');
+    expect((await menuItems())[0]).toBe('Glue onto the next card');
+    await views.page.keyboard.press('Enter');
+    expect(await views.calls()).toEqual([['onGlueSheets', [ids[0]], [ids[1], ids[2]]]]);
+  });
+
   it('opens the first sheet of a card on a double-click, once', async () => {
     const ids = await unsorted(['a', 'b', 'c'], { 1: 's', 2: 's' });
     await views.page.locator('.unsorted-item').nth(1).dblclick();

@@ -116,6 +116,15 @@ describe('a writer without a pointer in the host window', () => {
     keys.key('Return');
     await shows("!!document.querySelector('.structure-strip .sheet-card')");
     picture('4-structure');
+    // the chapter out of its part and back with Alt and the arrows, which the web view would
+    // otherwise take for back and forward
+    const chapterInPart = "!!document.querySelector('.structure-part .structure-chapter')";
+    await tabTo('Chapter title', true);
+    keys.key('alt+Left');
+    await shows(`!${chapterInPart} && !!document.querySelector('.structure-tree > .structure-chapter')`);
+    expect((await focused(session)).name).toBe('Chapter title');
+    keys.key('alt+Right');
+    await shows(chapterInPart);
 
     // read bound, and saved as PDF from the bound view's menu to the path the dialog gives
     await tabTo(/^Bound/, true);

@@ -4,11 +4,13 @@ import {
   addPart,
   applyStructureDrop,
   looseChapters,
+  moveStructureNode,
   normalizeStructure,
   renameNode,
   sceneLabel,
   topLevelNodes,
   type StructureKind,
+  type StructureMove,
   type StructureNode,
 } from './index';
 
@@ -174,6 +176,35 @@ describe('applyStructureDrop', () => {
     const before = structuredClone(nodes);
     expect(shape(applyStructureDrop(nodes, parent, ids))).toEqual(expected);
     expect(nodes).toEqual(before);
+  });
+});
+
+describe('moveStructureNode', () => {
+  // loose chapter a, part p with chapters c1 and c2, loose chapter b, part q with c3
+  const book = normalizeStructure([
+    node('a', 'scene', null, 0),
+    node('p', 'part', null, 1),
+    node('c1', 'scene', 'p', 2),
+    node('c2', 'scene', 'p', 3),
+    node('b', 'scene', null, 4),
+    node('q', 'part', null, 5),
+    node('c3', 'scene', 'q', 6),
+  ]);
+  it.each<{ name: string; id: string; move: StructureMove; expected: string[] | null }>([
+    { name: 'a chapter down inside its part', id: 'c1', move: 'down', expected: ['a@0', 'p@1', 'c2<p@2', 'c1<p@3', 'b@4', 'q@5', 'c3<q@6'] },
+    { name: 'a part up past a loose chapter, with its chapters', id: 'p', move: 'up', expected: ['p@0', 'c1<p@1', 'c2<p@2', 'a@3', 'b@4', 'q@5', 'c3<q@6'] },
+    { name: 'a loose chapter down past a part', id: 'b', move: 'down', expected: ['a@0', 'p@1', 'c1<p@2', 'c2<p@3', 'q@4', 'c3<q@5', 'b@6'] },
+    { name: 'a chapter out of its part stands right after it', id: 'c1', move: 'out', expected: ['a@0', 'p@1', 'c2<p@2', 'c1@3', 'b@4', 'q@5', 'c3<q@6'] },
+    { name: 'a loose chapter into the part above goes last', id: 'b', move: 'in', expected: ['a@0', 'p@1', 'c1<p@2', 'c2<p@3', 'b<p@4', 'q@5', 'c3<q@6'] },
+    { name: 'the first chapter of a part cannot go up inside it', id: 'c1', move: 'up', expected: null },
+    { name: 'the last node of the tree cannot go down', id: 'q', move: 'down', expected: null },
+    { name: 'a part cannot go out or in', id: 'q', move: 'out', expected: null },
+    { name: 'a chapter with no part above cannot go in', id: 'a', move: 'in', expected: null },
+    { name: 'a chapter in a part cannot go in again', id: 'c3', move: 'in', expected: null },
+    { name: 'an id not in the book moves nothing', id: 'gone', move: 'down', expected: null },
+  ])('$name', ({ id, move, expected }) => {
+    const moved = moveStructureNode(book, id, move);
+    expect(moved && shape(moved)).toEqual(expected);
   });
 });
 

@@ -89,6 +89,41 @@ export function applyStructureDrop(
   return normalizeStructure(nodes.map((node) => changed.get(node.id) ?? node));
 }
 
+/** A move of one part or chapter by keys: among its neighbours, out of its part, or into the part above it. */
+export type StructureMove = 'up' | 'down' | 'out' | 'in';
+
+/**
+ * The keyboard's way to do what a drag of a part's or chapter's handle does. Up and down
+ * swap the node with its neighbour in the same container; "out" takes a chapter out of its
+ * part to stand just after it; "in" puts a loose chapter last into the nearest part above
+ * it. Null when the move goes nowhere (the first node moved up, a part moved out).
+ */
+export function moveStructureNode(nodes: readonly StructureNode[], id: string, move: StructureMove): StructureNode[] | null {
+  const node = visibleNodes(nodes).find((candidate) => candidate.id === id);
+  if (!node) return null;
+  const partIds = visiblePartIds(nodes);
+  const partId = node.kind === 'scene' && node.parentId && partIds.has(node.parentId) ? node.parentId : null;
+  const top = topLevelNodes(nodes).map((candidate) => candidate.id);
+  if (move === 'up' || move === 'down') {
+    const siblings = partId ? chaptersOf(nodes, partId).map((chapter) => chapter.id) : top;
+    const at = siblings.indexOf(id);
+    const to = at + (move === 'up' ? -1 : 1);
+    if (at < 0 || to < 0 || to >= siblings.length) return null;
+    [siblings[at], siblings[to]] = [siblings[to]!, siblings[at]!];
+    return applyStructureDrop(nodes, partId, siblings);
+  }
+  if (node.kind !== 'scene') return null;
+  if (move === 'out') {
+    if (!partId) return null;
+    const after = top.indexOf(partId) + 1;
+    return applyStructureDrop(nodes, null, [...top.slice(0, after), id, ...top.slice(after)]);
+  }
+  if (partId) return null;
+  const above = top.slice(0, top.indexOf(id)).reverse().find((candidate) => partIds.has(candidate));
+  if (!above) return null;
+  return applyStructureDrop(nodes, above, [...chaptersOf(nodes, above).map((chapter) => chapter.id), id]);
+}
+
 export function sceneLabel(nodes: readonly StructureNode[], sceneId: string | null | undefined): string {
   if (!sceneId) return '';
   const node = nodes.find((candidate) => candidate.id === sceneId);

@@ -19,9 +19,12 @@ export interface SheetCardCallbacks {
   onExportSheets?(sheetIds: string[], format: ExportFormat): void;
   /** "Earlier versions…" of the card's sheets. */
   onEarlierVersions?(sheetIds: string[]): void;
+  /** The keyboard's way to drop the card onto the one after it: the two become one stack. */
+  onGlueToNext?(): void;
 }
 
 export const EARLIER_VERSIONS = 'Earlier versions\u2026';
+export const GLUE_TO_NEXT = 'Glue onto the next card';
 
 export interface SheetCardOptions {
   sheetIds: readonly string[];
@@ -73,6 +76,8 @@ export function sheetCard(options: SheetCardOptions): HTMLElement {
   const height = options.height ?? CARD_HEIGHT;
   const card = document.createElement('div');
   card.tabIndex = 0;
+  // a card moved by keys is drawn anew where it lands: the render gives it the focus back
+  if (ids[0] !== undefined) card.dataset.focusKey = `sheet-card-${ids[0]}`;
   const asStack = options.stackId !== null && ids.length >= 2;
   if (!asStack) {
     withClasses(card, 'sheet-card sheet-card--single', options.singleClass);
@@ -127,16 +132,17 @@ export function sheetStackMenu(
   callbacks: Omit<SheetCardCallbacks, 'onOpenSheet'>,
 ): void {
   const ids = [...sheetIds];
-  const { onUnstack, onExportSheets, onCutSheets, onEarlierVersions } = callbacks;
+  const { onUnstack, onExportSheets, onCutSheets, onEarlierVersions, onGlueToNext } = callbacks;
   const canUnstack = stackId !== null && ids.length >= 2 && onUnstack !== undefined;
   const canExport = onExportSheets !== undefined && ids.length >= 1;
   const canCut = onCutSheets !== undefined && ids.length >= 1;
   const canLookBack = onEarlierVersions !== undefined && ids.length >= 1;
-  if (!canUnstack && !canExport && !canCut && !canLookBack) return;
+  if (!canUnstack && !canExport && !canCut && !canLookBack && !onGlueToNext) return;
   card.setAttribute('aria-haspopup', 'menu');
   onCardMenuRequest(card, (place) => {
     openCardMenu(place, ids.length > 1 ? 'Stack' : 'Sheet', (menu) => {
       if (canUnstack) menu.append(cardMenuItem('Unstack', () => onUnstack!(stackId!, [...ids])));
+      if (onGlueToNext) menu.append(cardMenuItem(GLUE_TO_NEXT, () => onGlueToNext()));
       if (canExport) appendCardFormatGroup(menu, (format) => onExportSheets!([...ids], format));
       if (canLookBack) menu.append(cardMenuItem(EARLIER_VERSIONS, () => onEarlierVersions!([...ids])));
       if (canCut) menu.append(cardMenuItem('Move to cut', () => onCutSheets!([...ids]), 'card-menu__item--warning'));

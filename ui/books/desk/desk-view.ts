@@ -26,8 +26,8 @@ import {
 import { addMenu, el, onCardMenuRequest, sheetCard, sheetPreviewLoader, stackCardSize, type PreviewLoader } from '../cards';
 import { replaceViewCleanup } from '../elements';
 import type { BookScreenProps } from '../shared';
-import { deskExtent, findLinkTarget, portPoint, scrollToShow, uprightBox, type LinkTarget, type Point } from './geometry';
-import { openStickerMenu } from './sticker-menu';
+import { deskExtent, facingSides, findLinkTarget, portPoint, scrollToShow, uprightBox, type LinkTarget, type Point } from './geometry';
+import { openStickerMenu, type ThreadChoice } from './sticker-menu';
 import { rubberPath, threadLayer, type ThreadLayer } from './threads';
 
 export const DESK_HINT_START = 'Edge dots: drag a thread to another object. Line: click to select, ';
@@ -180,8 +180,34 @@ function stickerBody(ctx: DeskContext, item: DeskItem, element: HTMLElement): vo
       },
       onExport: (format) => ctx.props.callbacks.onExportNote(item.id, format),
       onCut: () => ctx.props.callbacks.onCutDeskItem(item.id),
+      threadChoices: () => threadChoices(ctx, item.id),
+      onTie: (otherId) => {
+        const from = itemOf(ctx, item.id);
+        const to = itemOf(ctx, otherId);
+        if (!from || !to) return;
+        const { fromSide, toSide } = facingSides(drawable(from), drawable(to));
+        persist(ctx, { ...desk(ctx), links: addLink(desk(ctx), item.id, otherId, fromSide, toSide).links });
+        redrawThreads(ctx);
+      },
+      onUntie: (otherId) => {
+        for (const link of desk(ctx).links.filter((l) => ties(l, item.id, otherId))) removeThread(ctx, link.id);
+      },
     });
   });
+}
+
+const ties = (link: DeskLink, a: string, b: string): boolean => (link.fromId === a && link.toId === b) || (link.fromId === b && link.toId === a);
+
+/** Every other item of the desk by what the writer sees on it: a note's words, a sheet's first line. */
+function threadChoices(ctx: DeskContext, noteId: string): ThreadChoice[] {
+  const shown = (id: string): string => (ctx.elements.get(id)?.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 40);
+  return desk(ctx)
+    .items.filter((other) => other.id !== noteId)
+    .map((other) => ({
+      id: other.id,
+      label: `${other.kind === 'sticker' ? 'Note' : 'Sheet'}: ${(other.kind === 'sticker' ? other.text.replace(/\s+/g, ' ').trim().slice(0, 40) : shown(other.id)) || '\u2026'}`,
+      tied: desk(ctx).links.some((link) => ties(link, noteId, other.id)),
+    }));
 }
 
 function paperBody(ctx: DeskContext, item: DeskItem, element: HTMLElement): void {
@@ -240,8 +266,39 @@ function drawItem(ctx: DeskContext, stored: DeskItem): HTMLElement {
   if (item.kind === 'paper') paperBody(ctx, stored, element);
   else stickerBody(ctx, stored, element);
   element.append(...ports(item));
+  element.dataset.focusKey = `desk-item-${item.id}`;
+  moveItemByKeys(ctx, stored, element);
   ctx.elements.set(item.id, element);
   return element;
+}
+
+const ARROW_STEPS: Readonly<Record<string, Point>> = { ArrowLeft: { x: -1, y: 0 }, ArrowRight: { x: 1, y: 0 }, ArrowUp: { x: 0, y: -1 }, ArrowDown: { x: 0, y: 1 } };
+/** How far one press of an arrow moves a focused item; with Shift, five times as far. */
+export const KEY_STEP = 10;
+
+/** The keyboard's way to drag an item across the desk: the arrows move the focused item. */
+function moveItemByKeys(ctx: DeskContext, stored: DeskItem, element: HTMLElement): void {
+  element.addEventListener('keydown', (event) => {
+    const step = ARROW_STEPS[event.key];
+    if (event.target !== element || !step || event.altKey || event.ctrlKey || event.metaKey) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const item = itemOf(ctx, stored.id);
+    if (!item) return;
+    const now = drawable(item);
+    const distance = event.shiftKey ? KEY_STEP * 5 : KEY_STEP;
+    const x = Math.max(0, now.x + step.x * distance);
+    const y = Math.max(0, now.y + step.y * distance);
+    if (x === now.x && y === now.y) return;
+    element.style.transform = `translate(${x}px, ${y}px) rotate(${now.rotation}deg)`;
+    persist(ctx, changeDeskItem(desk(ctx), stored.id, { x, y }));
+    resizeCanvas(ctx);
+    redrawThreads(ctx);
+    const size = deskItemSize(now.kind);
+    const view = ctx.viewport;
+    const shown = scrollToShow({ left: view.scrollLeft, top: view.scrollTop, width: view.clientWidth, height: view.clientHeight }, { x, y, width: size.width, height: size.height });
+    view.scrollTo(shown.left, shown.top);
+  });
 }
 
 /** Desk coordinates of a pointer event. */

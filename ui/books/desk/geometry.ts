@@ -118,3 +118,12 @@ export function scrollToShow(view: { left: number; top: number; width: number; h
   };
   return { left: axis(view.left, view.width, box.x, box.width), top: axis(view.top, view.height, box.y, box.height) };
 }
+
+/** The sides two items face each other by: where a thread tied by keys runs between them. */
+export function facingSides(from: Omit<Placed, 'id'>, to: Omit<Placed, 'id'>): { fromSide: DeskSide; toSide: DeskSide } {
+  const centre = (item: Omit<Placed, 'id'>): Point => {
+    const { width, height } = deskItemSize(item.kind);
+    return { x: item.x + width / 2, y: item.y + height / 2 };
+  };
+  return { fromSide: nearestPort(from, centre(to)), toSide: nearestPort(to, centre(from)) };
+}

@@ -7,6 +7,17 @@ import { isTabKey } from '../../core';
 import { captionedField } from '../elements';
 
 export const UNLINKED = '\u2014 unlinked \u2014';
+export const THREAD_PROMPT = 'Tie or cut a thread\u2026';
+export const TIE_GROUP = 'Tie a thread to';
+export const CUT_GROUP = 'Cut the thread to';
+
+/** Another item of the desk, as the thread field names it. */
+export interface ThreadChoice {
+  id: string;
+  label: string;
+  /** A thread runs between the note and this item already. */
+  tied: boolean;
+}
 
 /** Tags as typed between commas: each trimmed, empty ones dropped. */
 export function parseTags(text: string): string[] {
@@ -21,6 +32,26 @@ export interface StickerMenuActions {
   changed(change: Partial<Pick<DeskItem, 'tags' | 'nearSceneId' | 'color'>>): void;
   onExport(format: ExportFormat): void;
   onCut(): void;
+  /** The keyboard's way to what the edge dots do: the other items, read afresh each time. */
+  threadChoices(): ThreadChoice[];
+  onTie(otherId: string): void;
+  onUntie(otherId: string): void;
+}
+
+/** Fills the thread field from the desk as it is now, back on its prompt. */
+function fillThreads(select: HTMLSelectElement, choices: readonly ThreadChoice[]): void {
+  const prompt = new Option(THREAD_PROMPT, '', true, true);
+  prompt.disabled = true;
+  const group = (label: string, tied: boolean): HTMLOptGroupElement | null => {
+    const options = choices.filter((choice) => choice.tied === tied).map((choice) => new Option(choice.label, choice.id));
+    if (options.length === 0) return null;
+    const optgroup = document.createElement('optgroup');
+    optgroup.label = label;
+    optgroup.append(...options);
+    return optgroup;
+  };
+  select.replaceChildren(prompt, ...[group(TIE_GROUP, false), group(CUT_GROUP, true)].filter((g): g is HTMLOptGroupElement => g !== null));
+  select.disabled = choices.length === 0;
 }
 
 const field = (caption: string, control: HTMLElement): HTMLLabelElement =>
@@ -85,7 +116,20 @@ export function openStickerMenu(place: CardMenuPlace, item: DeskItem, structure:
       swatches.append(swatch);
     }
 
-    menu.append(field('Tags', tags), field('Structure', chapter), swatches);
+    const threads = document.createElement('select');
+    threads.className = 'sticker-menu__threads';
+    fillThreads(threads, actions.threadChoices());
+    threads.addEventListener('change', () => {
+      const chosen = actions.threadChoices().find((choice) => choice.id === threads.value);
+      if (chosen?.tied) actions.onUntie(chosen.id);
+      else if (chosen) actions.onTie(chosen.id);
+      fillThreads(threads, actions.threadChoices());
+    });
+    threads.addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape' && !isTabKey(event)) event.stopPropagation();
+    });
+
+    menu.append(field('Tags', tags), field('Structure', chapter), field('Threads', threads), swatches);
     appendCardFormatGroup(menu, (format) => actions.onExport(format));
     menu.append(cardMenuItem('Move to cut', () => actions.onCut(), 'card-menu__item--warning'));
   });

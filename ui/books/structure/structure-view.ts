@@ -6,9 +6,11 @@ import {
   chaptersOf,
   deskSheetIds,
   groupSheetsByStack,
+  moveStructureNode,
   sheetRecordText,
   topLevelNodes,
   type SheetRecord,
+  type StructureMove,
   type StructureNode,
 } from '../../model';
 import { addMenu, el, previewLines, sheetCard, sheetPreviewLoader, type PreviewLoader } from '../cards';
@@ -66,10 +68,10 @@ function bar(ctx: ViewContext, node: StructureNode, focus: StructureFocus, focus
     ctx.redraw(focus, expanded);
   });
   const handle = el('span', 'structure-bar__handle');
-  // a picture of a grip: the pointer's way to move the block
+  // a picture of a grip: the pointer's way to move the block; the keys' way is on the bar
   handle.setAttribute('role', 'img');
   handle.setAttribute('aria-label', 'Drag');
-  handle.title = 'Drag';
+  handle.title = node.kind === 'part' ? MOVE_PART_HINT : MOVE_CHAPTER_HINT;
   row.append(chevron, titleField(node.id, kind, node.title, (id, title) => callbacks.onStructureTitleChange(id, title)));
   if (extra) row.append(extra);
   row.append(handle);
@@ -77,7 +79,33 @@ function bar(ctx: ViewContext, node: StructureNode, focus: StructureFocus, focus
     if ((event.target as Element).closest('.structure-bar__handle')) return;
     callbacks.onStructFocusChange(focus);
   });
+  moveNodeByKeys(ctx, node, row);
   return row;
+}
+
+export const MOVE_PART_HINT = 'Drag, or Alt+\u2191 and Alt+\u2193 on the title';
+export const MOVE_CHAPTER_HINT = 'Drag, or Alt+\u2191 and Alt+\u2193 on the title; Alt+\u2190 out of its part, Alt+\u2192 into the part above';
+
+const MOVE_KEYS: Readonly<Record<string, StructureMove>> = { ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'out', ArrowRight: 'in' };
+
+/**
+ * The keyboard's way to do what a drag of the handle does, from the bar's title or chevron.
+ * The render that follows gives the focus back to the same field, so the keys can go on.
+ */
+function moveNodeByKeys(ctx: ViewContext, node: StructureNode, row: HTMLElement): void {
+  row.addEventListener('keydown', (event) => {
+    const move = MOVE_KEYS[event.key];
+    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || !move) return;
+    // Alt+Left and Alt+Right mean back and forward to the web view: never in this bar
+    event.preventDefault();
+    event.stopPropagation();
+    const moved = moveStructureNode(ctx.props.book.structure, node.id, move);
+    if (!moved) return;
+    // a chapter put into a closed part would vanish with the focus: the part opens
+    const partId = moved.find((candidate) => candidate.id === node.id)?.parentId;
+    if (partId && !ctx.expanded.has(partId)) ctx.props.callbacks.onStructExpandedChange(new Set([...ctx.expanded, partId]));
+    ctx.props.callbacks.onStructureChange(moved);
+  });
 }
 
 /** The chapters in the order the outline shows them: each part's, and those outside parts where they stand. */
@@ -111,7 +139,9 @@ function strip(ctx: ViewContext, chapter: StructureNode, open: boolean): HTMLEle
   if (!open) return box;
   moveCardByKeys(ctx, chapter, box);
   const ids = props.book.order.byScene[chapter.id] ?? [];
-  for (const group of groupSheetsByStack(ids, (id) => callbacks.getSheetStackId(id))) {
+  const groups = groupSheetsByStack(ids, (id) => callbacks.getSheetStackId(id));
+  for (const [index, group] of groups.entries()) {
+    const next = groups[index + 1];
     box.append(
       sheetCard({
         sheetIds: group.sheetIds,
@@ -126,6 +156,7 @@ function strip(ctx: ViewContext, chapter: StructureNode, open: boolean): HTMLEle
           onCutSheets: (sheetIds) => callbacks.onCutSheets(sheetIds, 'Structure'),
           onExportSheets: (sheetIds, format) => callbacks.onExportSheets(sheetIds, format),
           onEarlierVersions: (ids) => callbacks.onEarlierVersions(ids),
+          onGlueToNext: next ? () => callbacks.onGlueSheets(group.sheetIds, next.sheetIds) : undefined,
         },
       }),
     );

@@ -113,6 +113,7 @@ export function renderUnsorted(host: HTMLElement, open: OpenBook, load: SheetTex
   groups.forEach((group, index) => {
     const firstId = group.sheetIds[0]!;
     const stackId = group.kind === 'stack' ? group.stackId : null;
+    const next = groups[index + 1];
     const card = sheetCard({
       sheetIds: group.sheetIds,
       stackId,
@@ -126,6 +127,7 @@ export function renderUnsorted(host: HTMLElement, open: OpenBook, load: SheetTex
         onExportSheets: (ids, format) => callbacks.onExportSheets(ids, format),
         onEarlierVersions: (ids) => callbacks.onEarlierVersions(ids),
         onCutSheets: (ids) => callbacks.onCutSheets(ids, 'Unsorted'),
+        onGlueToNext: next ? () => callbacks.onGlueSheets(group.sheetIds, next.sheetIds) : undefined,
       },
     });
     const item = document.createElement('div');
