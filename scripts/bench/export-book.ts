@@ -18,7 +18,7 @@ import { build } from 'esbuild';
 import { launchChromium, openFixture } from '../../tests/support/browser';
 import { newSession, repoRoot, startDriver, type Driver, type Session } from '../../tests/host/webdriver';
 import type { ExportBenchApi } from './fixtures/export-bench-page';
-import { processTree } from './host-process';
+import { processTree, residentMiB, withPeakMemory } from './host-process';
 
 const args = process.argv.slice(2);
 const numbers = args.filter((arg) => !arg.startsWith('--'));
@@ -49,33 +49,11 @@ interface Target {
   close(): Promise<void>;
 }
 
-function residentMiB(pid: number): number {
-  try {
-    const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-    return match ? Number(match[1]) / 1024 : 0;
-  } catch {
-    return 0;
-  }
-}
-
 function processName(pid: number): string {
   try {
     return readFileSync(`/proc/${pid}/cmdline`, 'utf8');
   } catch {
     return '';
-  }
-}
-
-/** Samples the processes' resident memory while `run` works; returns the run's result and the peak. */
-async function withPeakMemory<T>(pids: number[], run: () => Promise<T>): Promise<{ result: T; peakMiB: number }> {
-  let peak = 0;
-  const timer = setInterval(() => {
-    peak = Math.max(peak, pids.reduce((sum, pid) => sum + residentMiB(pid), 0));
-  }, 10);
-  try {
-    return { result: await run(), peakMiB: peak };
-  } finally {
-    clearInterval(timer);
   }
 }
 

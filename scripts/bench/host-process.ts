@@ -46,3 +46,26 @@ export function describeMemory(list: ProcessMemory[]): string {
   const total = list.reduce((sum, p) => sum + p.pssMiB, 0);
   return `${total.toFixed(0)} MiB (${list.map((p) => `${p.name} ${p.pssMiB.toFixed(0)}`).join(', ')})`;
 }
+
+/** The resident set of one process in MiB, or 0 once it has gone. */
+export function residentMiB(pid: number): number {
+  try {
+    const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return match ? Number(match[1]) / 1024 : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** Samples the processes' resident memory every 10 ms while `run` works; returns the run's result and the peak. */
+export async function withPeakMemory<T>(pids: number[], run: () => Promise<T>): Promise<{ result: T; peakMiB: number }> {
+  let peak = 0;
+  const timer = setInterval(() => {
+    peak = Math.max(peak, pids.reduce((sum, pid) => sum + residentMiB(pid), 0));
+  }, 10);
+  try {
+    return { result: await run(), peakMiB: peak };
+  } finally {
+    clearInterval(timer);
+  }
+}

@@ -9,9 +9,9 @@ import { DataFiles, encodeCompact, encodeRecord, paginateText, sheetFacts } from
 
 export const LIBRARY_LINE = 'The quick brown fox jumps over the lazy dog and keeps running';
 
-export function librarySheet(id: string, text: string): SheetRecord {
+export function librarySheet(id: string, text: string, sceneId: string | null = null): SheetRecord {
   const now = Date.now();
-  return { id, createdAt: now, completedAt: now, sheet: paginateText(text)[0]!.toJSON() as unknown as SheetRecord['sheet'], machine: null, sceneId: null, variantOf: null, ejectedAt: now, stackId: null };
+  return { id, createdAt: now, completedAt: now, sheet: paginateText(text)[0]!.toJSON() as unknown as SheetRecord['sheet'], machine: null, sceneId, variantOf: null, ejectedAt: now, stackId: null };
 }
 
 export interface LibraryShape {
@@ -21,6 +21,15 @@ export interface LibraryShape {
   sheetLines: number;
   /** Whether every book has its sheet summary, as one the program has opened before does. */
   summaries?: boolean;
+  /** The sheets filed evenly into this many chapters instead of Unsorted, for a book to bind and export. */
+  chapters?: number;
+}
+
+function chapterOutline(ids: readonly string[], chapters: number): { structure: object[]; byScene: Record<string, string[]> } {
+  const per = Math.ceil(ids.length / chapters);
+  const structure = Array.from({ length: chapters }, (_, i) => ({ id: newId(), kind: 'scene', title: `Chapter ${i + 1}`, intent: '', change: '', parentId: null, order: i }));
+  const byScene = Object.fromEntries(structure.map((node, i) => [node.id, ids.slice(i * per, (i + 1) * per)]));
+  return { structure, byScene };
 }
 
 /** Lays the library out under root and returns the book ids, in the index's order ("Book 1" first). */
@@ -30,8 +39,11 @@ export async function layOutLibrary(root: string, shape: LibraryShape): Promise<
   const firstSheets = path.join(root, 'Book 1', '.clattern', 'sheets');
   await mkdir(firstSheets, { recursive: true });
   const summary: Record<string, object> = {};
+  // one outline for every book: the books share their sheet files
+  const outline = shape.chapters ? chapterOutline(ids, shape.chapters) : { structure: [], byScene: {} };
+  const chapterOf = new Map(Object.entries(outline.byScene).flatMap(([scene, sheets]) => sheets.map((id) => [id, scene] as const)));
   for (const [i, id] of ids.entries()) {
-    const record = librarySheet(id, `${i} ${text}`);
+    const record = librarySheet(id, `${i} ${text}`, chapterOf.get(id) ?? null);
     const file = encodeRecord(record);
     await writeFile(path.join(firstSheets, `${id}.json`), file);
     if (shape.summaries) summary[id] = { ...sheetFacts(record), sha256: createHash('sha256').update(file, 'utf8').digest('hex') };
@@ -48,8 +60,8 @@ export async function layOutLibrary(root: string, shape: LibraryShape): Promise<
     }
     const book = newBookRecord(folder, folder);
     await writeFile(path.join(data, 'project.json'), encodeRecord(book));
-    await writeFile(path.join(data, 'structure.json'), '[]');
-    await writeFile(path.join(data, 'order.json'), encodeRecord({ byScene: {}, unsorted: ids }));
+    await writeFile(path.join(data, 'structure.json'), encodeRecord(outline.structure));
+    await writeFile(path.join(data, 'order.json'), encodeRecord({ byScene: outline.byScene, unsorted: shape.chapters ? [] : ids }));
     await writeFile(path.join(data, 'desk.json'), encodeRecord({ items: [], links: [] }));
     await writeFile(path.join(data, 'journal.json'), encodeRecord({ entries: [] }));
     if (shape.summaries) await writeFile(path.join(data, DataFiles.sheetSummary), encodeCompact({ format: 1, sheets: summary }));
