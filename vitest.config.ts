@@ -21,8 +21,10 @@ export default defineConfig({
           name: 'browser',
           include: ['ui/**/*.browser.test.ts', 'tests/browser/**/*.test.ts'],
           environment: 'node',
-          testTimeout: 60_000,
-          hookTimeout: 60_000,
+          // the longest flows (a restart, a crash of the page) take half a minute on a quiet
+          // machine; with both cores busy with other work they take twice that
+          testTimeout: 120_000,
+          hookTimeout: 120_000,
         },
       },
       {

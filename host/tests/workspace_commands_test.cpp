@@ -486,6 +486,24 @@ TEST(CiDialogAnswerFile, IsReadOnlyInAutomationModeAndOnlyAsAnAbsolutePath) {
     }
 }
 
+TEST(ComputerName, IsTheHostNameUnlessAutomationNamesAnother) {
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, "vm"},
+        {{{"FOLIOLOOM_CI_COMPUTER", "laptop"}}, "vm"},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_COMPUTER", "laptop"}}, "laptop"},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_COMPUTER", ""}}, "vm"},
+        {{{"FOLIOLOOM_CI", "1"}, {"FOLIOLOOM_CI_COMPUTER", "lap\xfftop"}}, "vm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Json(c.environment).dump(-1, ' ', false, Json::error_handler_t::replace));
+        EXPECT_EQ(ws::computerName(environmentOf(c.environment), "vm"), c.expected);
+    }
+}
+
 TEST(CiWorkspaceRoot, FollowsTheAutomationVariablesExactly) {
     struct Case {
         std::map<std::string, std::string> environment;

@@ -34,6 +34,12 @@ std::optional<std::string> ciWorkspaceRoot(const EnvironmentLookup& environment)
     return unicodeVariable(environment, "FOLIOLOOM_CI_WORKSPACE");
 }
 
+std::string computerName(const EnvironmentLookup& environment, const std::string& hostName) {
+    if (!isAutomationMode(environment)) return hostName;
+    std::optional<std::string> name = unicodeVariable(environment, "FOLIOLOOM_CI_COMPUTER");
+    return name && !name->empty() ? *name : hostName;
+}
+
 std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environment) {
     if (!isAutomationMode(environment)) return std::nullopt;
     auto path = unicodeVariable(environment, "FOLIOLOOM_CI_DIALOG_ANSWER");

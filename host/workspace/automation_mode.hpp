@@ -24,6 +24,11 @@ std::optional<std::string> ciWorkspaceRoot(const EnvironmentLookup& environment)
 // a cancelled dialog). nullopt otherwise, and the real dialogs open.
 std::optional<std::string> ciDialogAnswerFile(const EnvironmentLookup& environment);
 
+// The computer's name as the window tells it: FOLIOLOOM_CI_COMPUTER in automation mode when
+// it is not empty, so that two windows on one machine can play two computers sharing a
+// synced folder; the system's host name otherwise.
+std::string computerName(const EnvironmentLookup& environment, const std::string& hostName);
+
 // How long a workspace command may take before it is answered with a timeout:
 // 15 s, long enough for a sleeping disk to spin up; in automation mode
 // FOLIOLOOM_CI_COMMAND_BOUND_MS (a whole number of milliseconds) shortens it.

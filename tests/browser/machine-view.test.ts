@@ -340,7 +340,18 @@ describe('paper motion', () => {
       const out: { x: number; y: number; phase: string }[] = [];
       let done = false;
       const returned = view.carriageReturn(engine).then(() => (done = true));
+      // each phase at a fifth of its speed: a busy machine's frames, far apart, still fall inside it
+      const slowed = new Set<Animation>();
+      const slow = () => {
+        for (const animation of document.getAnimations()) {
+          if (slowed.has(animation)) continue;
+          slowed.add(animation);
+          animation.updatePlaybackRate(0.2);
+        }
+      };
+      slow();
       while (!done) {
+        slow();
         const t = view.readTranslate();
         out.push({ ...t, phase: view.carriageAnims.length > 0 ? 'slide' : 'up' });
         await new Promise((r) => requestAnimationFrame(r));
