@@ -232,7 +232,7 @@ describe('panel actions', () => {
     await page.click('[data-act="ribbon"][data-color="correction"]', { force: true });
     expect(await page.$$eval('[data-act="ribbon"].is-selected', (all) => all.map((b) => (b as HTMLElement).dataset.color))).toEqual(['red']);
     await page.click('[data-act="print-mode"]');
-    expect(await page.$eval('[data-act="ribbon"][data-color="correction"]', (b) => [(b as HTMLButtonElement).disabled, b.getAttribute('title')])).toEqual([false, null]);
+    await expect.poll(() => page.$eval('[data-act="ribbon"][data-color="correction"]', (b) => [(b as HTMLButtonElement).disabled, b.getAttribute('title')])).toEqual([false, null]);
   });
 
   it('flips the print mode without taking the focus, stores it and shows it in the dialog', async () => {

@@ -71,7 +71,7 @@ export async function startApplication(doc: Document = document): Promise<void> 
     openWebsite: () => void openWebsite(),
   });
   workspace.whenOpenedAnyway(() => {
-    if (state.screen === 'library') void navigation.showLibrary().catch((failure: unknown) => workspace.errors.report(failure));
+    if (state.screen === 'library' || state.screen === 'setup') void navigation.showLibrary().catch((failure: unknown) => workspace.errors.report(failure));
   });
   const lookups = createStackLookups(state);
   const session = createSessionFlows({

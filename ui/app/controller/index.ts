@@ -4,5 +4,5 @@ export { ACCESS_RESTORED } from './workspace';
 export { SAVED, type OpenTarget } from './open-book';
 export { initialState, type ControllerState, type Screen } from './state';
 export { createSaveHandlers, type SaveHandlers } from './save-handlers';
-export { storageErrorView, storageErrorStatus, STORAGE_ERROR_HEADING, STORAGE_ERROR_NOTE } from './storage-error';
-export { createWorkspaceLock, LOCK_FILE, LOCKED_MESSAGE, LOCK_LOST_MESSAGE, type WorkspaceLock } from './workspace-lock';
+export { storageErrorView, storageErrorStatus, OPEN_ANYWAY, STORAGE_ERROR_HEADING, STORAGE_ERROR_NOTE } from './storage-error';
+export { createWorkspaceLock, LOCK_FILE, LOCKED_MESSAGE, LOCK_LOST_MESSAGE, openElsewhereMessage, type WorkspaceLock } from './workspace-lock';

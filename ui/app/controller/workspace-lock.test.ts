@@ -68,10 +68,18 @@ describe('workspace lock', () => {
     expect(answer).toEqual({ held: false, holder: expect.objectContaining({ owner: 'desk', computer: 'desk-pc' }) });
     expect(isFromElsewhere((answer as { holder: LockRecord }).holder, 'laptop')).toBe(true);
     expect(await laptop.acquire({ evenFromElsewhere: true })).toEqual({ held: true });
+    // the sync program brings back a renewal the desk made before it saw the laptop's lock:
+    // the laptop, opened there on the writer's word, keeps the folder and writes its own again
+    const deskRenewal = JSON.stringify({ owner: 'desk', startedAt: 1, seenAt: clock.at, computer: 'desk-pc' });
+    await ws.backend.write(LOCK_FILE, deskRenewal);
+    expect(await laptop.beat()).toBe('held');
+    expect(JSON.parse(await ws.disk(LOCK_FILE)).owner).toBe('laptop');
     expect(await desk.beat()).toBe('lost');
-    // a window of this very computer that died is taken over after watching, as ever
+    // a window of this very computer that died is taken over after watching, as ever, and
+    // the laptop's first window then gives way to it
     const again = createWorkspaceLock(ws.backend, clock, 'laptop-again', 'laptop');
     expect(await again.acquire()).toEqual({ held: true });
+    expect(await laptop.beat()).toBe('lost');
   });
 
   it('removes the copies of the lock a sync program made, and keeps every other file', async () => {

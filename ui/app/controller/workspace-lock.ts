@@ -156,6 +156,11 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
     }
   };
 
+  // Opened here anyway while another computer had the folder: until that window reads this
+  // lock and gives way, the sync program keeps bringing back its renewals. Those do not take
+  // the folder from the writer who chose this computer; a window of this computer still does.
+  let tookOverElsewhere = false;
+
   const acquire = async (options: { evenFromElsewhere?: boolean } = {}): Promise<LockAnswer> => {
     await removeSyncCopies();
     for (let attempt = 0; attempt < 4; attempt++) {
@@ -172,6 +177,7 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
         if (!options.evenFromElsewhere) return { held: false, holder: found };
         // the writer chose to open it here anyway: the other computer's window finds the lock taken at its next renewal
         await write();
+        tookOverElsewhere = true;
         return { held: true };
       }
       if (found && found.owner !== owner && clock.now() - found.seenAt < LOCK_STALE_MS) {
@@ -205,7 +211,7 @@ export function createWorkspaceLock(fs: StorageBackend, clock: LockClock = realC
     inTurn(async () => {
       if (released) return 'held';
       const found = await read();
-      if (found && found !== 'none' && found.owner !== owner) return 'lost';
+      if (found && found !== 'none' && found.owner !== owner && !(tookOverElsewhere && isFromElsewhere(found, computer))) return 'lost';
       await write();
       return 'held';
     });

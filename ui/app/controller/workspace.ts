@@ -213,13 +213,17 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
   async function openAnyway(): Promise<void> {
     evenFromElsewhere = true;
     dropStore();
+    // refused at start-up, the folder stayed the writer's choice while the setup screen showed
+    const refusedAtStart = !state.workspaceRoot && state.chosenFolder !== null;
+    if (refusedAtStart) state.workspaceRoot = state.chosenFolder!;
     try {
       const store = await ensureStore();
       overlay.hide();
       store.markDirty();
-      // the library was drawn without a store: it is drawn again now that there is one
+      // the library was drawn without a store, or not at all: it is drawn now that there is one
       reopened();
     } catch (failure) {
+      if (refusedAtStart) state.workspaceRoot = '';
       errors.report(failure);
     }
   }
