@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { LOCK_FILE, LOCK_LOST_MESSAGE, OPEN_ANYWAY, openElsewhereMessage } from '../../ui/app/controller';
 import { startSyncthingPair, type SyncthingPair } from '../../ui/storage/test-support/syncthing-pair';
 import { clickText, createBook, isRunning, machineText, sheetTextsOnDisk, sleep, startApp, toTypewriter, waitFor, waitForExit, xInput, type HostApp } from './app-support';
+import { processTree } from './process-tree';
 import { removeTempFolder, type Session } from './webdriver';
 
 type Side = 'desk' | 'laptop';
@@ -83,5 +84,40 @@ describe('two computers sharing a synced workspace, a window on each', () => {
 
     await pair!.settled();
     for (const side of ['desk', 'laptop'] as const) expect(sheetTextsOnDisk(folders[side], 'Shared'), `the sheet in the ${side}'s folder`).toContain('Typed at the desk and more');
+  });
+
+  it('lets the laptop open the folder anyway after the desk was killed while typing, with every word typed a second before the kill and no empty line in what it is told', async () => {
+    const desk = await start('desk');
+    await toTypewriter(desk.session);
+    await desk.session.typeText(' Killed mid-word', 5);
+    await sleep(2500);
+    for (const pid of processTree(desk.pid)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // gone already
+      }
+    }
+    await waitForExit(desk.pid);
+    await pair!.settled();
+
+    const laptop = await start('laptop');
+    await waitFor(laptop.session, `return document.querySelector('.storage-error__message')?.textContent === ${JSON.stringify(openElsewhereMessage('desk'))}`, undefined, 30_000);
+    await clickText(laptop.session, 'button', OPEN_ANYWAY);
+    await waitFor(laptop.session, "return !!document.querySelector('.lib-heading')", undefined, 30_000);
+    await laptop.session.executeSync("document.querySelector('.lib-folder').click()");
+    await waitFor(laptop.session, "return !!document.querySelector('.book-top__title')", undefined, 30_000);
+    // whatever the book tells on opening (the desk's unfinished save, its typing recovered) names a file on every line
+    await sleep(1500);
+    const told = await laptop.session.executeSync<{ messages: string[]; emptyPaths: number }>(`
+      return { messages: [...document.querySelectorAll('.storage-error__message')].map((m) => m.textContent),
+               emptyPaths: [...document.querySelectorAll('.storage-error__path')].filter((p) => p.textContent.trim() === '').length };`);
+    expect(told.emptyPaths, told.messages.join(' | ')).toBe(0);
+    await requestClose(laptop);
+    await waitForExit(laptop.pid, 15_000);
+    await pair!.settled();
+    for (const side of ['desk', 'laptop'] as const) {
+      expect(sheetTextsOnDisk(folders[side], 'Shared').join('\n'), `the sheet in the ${side}'s folder`).toContain('Typed at the desk and more Killed mid-word');
+    }
   });
 });
