@@ -131,7 +131,8 @@ describe('wheel and keys', () => {
         zone.dispatchEvent(event);
         if (!event.defaultPrevented) return { scrolled: true, marks, reports: [] };
         marks.push(reports.length);
-        await new Promise((r) => setTimeout(r, 10));
+        // one turn of the wheel, its events close together: waiting between them would let a busy
+        // machine's delays count as pauses
       }
       return { scrolled: false, marks, reports: [...reports] };
     });

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { Keys, requireHostWindow, type Session, removeTempFolder } from './webdriver';
-import { clickOn, clickText, createBook, onTypewriter, press, startApp, toSpace, waitFor, type HostApp } from './app-support';
+import { chooseFromAdd, clickOn, clickText, createBook, onTypewriter, press, startApp, toSpace, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-views-'));
 const dataHome = path.join(temp, 'data');
@@ -52,11 +52,9 @@ describe('keeping a book in the host window', () => {
     let session = app.session;
     await createBook(session, 'Keeping');
     await toSpace(session, 'structure', '.structure-view');
-    await clickOn(session, '.structure-view .add-menu__button');
-    await clickText(session, '.add-menu__item', 'Chapter');
+    await chooseFromAdd(session, '.structure-view', 'Chapter');
     await waitFor(session, "return document.activeElement?.value === 'Chapter 1'");
-    await clickOn(session, '.structure-view .add-menu__button');
-    await clickText(session, '.add-menu__item', 'Sheet');
+    await chooseFromAdd(session, '.structure-view', 'Sheet');
     await waitFor(session, "return !!document.querySelector('.structure-strip .sheet-card')");
     await clickOn(session, '.structure-strip .sheet-card');
     await press(session, Keys.Enter);

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { Keys, requireHostWindow, removeTempFolder } from './webdriver';
-import { clickOn, clickText, createBook, onTypewriter, press, sheetTextsOnDisk, startApp, toSpace, waitFor, type HostApp } from './app-support';
+import { chooseFromAdd, clickOn, clickText, createBook, onTypewriter, press, sheetTextsOnDisk, startApp, toSpace, waitFor, type HostApp } from './app-support';
 
 const temp = mkdtempSync(path.join(tmpdir(), 'folioloom-structure-'));
 let app: HostApp | null = null;
@@ -27,11 +27,9 @@ describe('the structure in the host window', () => {
     await createBook(session, 'Outline');
     await toSpace(session, 'structure', '.structure-view');
 
-    await clickOn(session, '.structure-view .add-menu__button');
-    await clickText(session, '.add-menu__item', 'Chapter');
+    await chooseFromAdd(session, '.structure-view', 'Chapter');
     await waitFor(session, "return document.activeElement?.value === 'Chapter 1'");
-    await clickOn(session, '.structure-view .add-menu__button');
-    await clickText(session, '.add-menu__item', 'Sheet');
+    await chooseFromAdd(session, '.structure-view', 'Sheet');
     await waitFor(session, "return !!document.querySelector('.structure-strip .sheet-card')");
 
     // the card is opened from the keyboard, as a double-click would

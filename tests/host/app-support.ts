@@ -108,6 +108,24 @@ export async function clickText(session: Session, selector: string, text: string
   }
 }
 
+/**
+ * A choice of a view's "+" menu. A view drawn again as the book completes itself can take the
+ * open menu with it: the "+" is pressed again until the choice shows, as a writer would.
+ */
+export async function chooseFromAdd(session: Session, view: string, label: string): Promise<void> {
+  const shown = `return [...document.querySelectorAll('${view} .add-menu__item')].some((n) => n.offsetParent !== null && n.textContent.trim() === ${JSON.stringify(label)})`;
+  for (let attempt = 1; ; attempt++) {
+    await clickOn(session, `${view} .add-menu__button`);
+    try {
+      await waitForScript<boolean>(session, shown, undefined, 5_000);
+      break;
+    } catch (error) {
+      if (attempt >= 4) throw error;
+    }
+  }
+  await clickText(session, `${view} .add-menu__item`, label);
+}
+
 /** Clicks the element a selector finds, found again should a drawing replace it before the click lands. */
 export async function clickOn(session: Session, selector: string): Promise<void> {
   for (let attempt = 1; ; attempt++) {

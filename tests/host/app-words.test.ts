@@ -3,7 +3,7 @@
 // the panels after a mouse click, sheets that stay where the writer put them, and the
 // earlier versions of a sheet.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -347,8 +347,9 @@ describe('messages that tell the truth', () => {
     await toTypewriter(session);
     xtype('a');
     await glyphCount(session, 1);
-    // the folder goes away under the program, as a drive unplugged: the next save is told
-    rmSync(workspace, { recursive: true, force: true });
+    // the folder goes away under the program, as a drive unplugged: the next save is told.
+    // Moved away in one step: a removal file by file races the program's own writes in it.
+    renameSync(workspace, `${workspace}-unplugged`);
     xtype('bc');
     await waitFor(session, "return document.querySelector('.storage-error')?.textContent.includes('The workspace folder is not there any more') ?? false", undefined, 20_000);
     xkey('Return');

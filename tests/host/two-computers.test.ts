@@ -46,7 +46,8 @@ async function until(check: () => boolean, timeoutMs: number, what: string): Pro
 const boxMessage = (session: Session) => session.executeSync<string | null>("return document.querySelector('.storage-error__message')?.textContent ?? null").catch(() => null);
 const requestClose = (app: HostApp) => app.session.executeSync("window.folioloomHost.invoke('automation_close_window').catch(() => {})").catch(() => undefined);
 
-describe('two computers sharing a synced workspace, a window on each', () => {
+// the sync program's timing, not the program's, sets how long these take: on a busy machine minutes
+describe('two computers sharing a synced workspace, a window on each', { timeout: 300_000 }, () => {
   it('tells the laptop the folder is open on the desk and opens it there anyway for good; the desk keeps its words in memory, refuses a close once, and saves them once the laptop is closed', async () => {
     const desk = await start('desk');
     await createBook(desk.session, 'Shared');
@@ -63,7 +64,7 @@ describe('two computers sharing a synced workspace, a window on each', () => {
     // The desk's window reads the laptop's lock at a renewal and gives the folder up; the
     // laptop, opened there on the writer's word, keeps it though the sync program goes on
     // bringing back renewals the desk made before.
-    await waitFor(desk.session, `return document.querySelector('.storage-error__message')?.textContent === ${JSON.stringify(LOCK_LOST_MESSAGE)}`, undefined, 60_000);
+    await waitFor(desk.session, `return document.querySelector('.storage-error__message')?.textContent === ${JSON.stringify(LOCK_LOST_MESSAGE)}`, undefined, 150_000);
     await sleep(8000);
     expect(await boxMessage(laptop.session)).toBeNull();
 
