@@ -25,6 +25,9 @@ export default defineConfig({
           // machine; with both cores busy with other work they take twice that
           testTimeout: 120_000,
           hookTimeout: 120_000,
+          // what the page shows after a key or a click comes in its own time: a busy machine
+          // brings it later than the one second a poll waits by default
+          expect: { poll: { timeout: 10_000 } },
         },
       },
       {
@@ -34,6 +37,9 @@ export default defineConfig({
           environment: 'node',
           testTimeout: 120_000,
           hookTimeout: 120_000,
+          // what the page shows after a key or a click comes in its own time: a busy machine
+          // brings it later than the one second a poll waits by default
+          expect: { poll: { timeout: 10_000 } },
         },
       },
     ],
