@@ -200,12 +200,12 @@ const ties = (link: DeskLink, a: string, b: string): boolean => (link.fromId ===
 
 /** Every other item of the desk by what the writer sees on it: a note's words, a sheet's first line. */
 function threadChoices(ctx: DeskContext, noteId: string): ThreadChoice[] {
-  const shown = (id: string): string => (ctx.elements.get(id)?.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 40);
+  const words = (text: string): string => text.replace(/\s+/g, ' ').trim().slice(0, 40) || '\u2026';
   return desk(ctx)
     .items.filter((other) => other.id !== noteId)
     .map((other) => ({
       id: other.id,
-      label: `${other.kind === 'sticker' ? 'Note' : 'Sheet'}: ${(other.kind === 'sticker' ? other.text.replace(/\s+/g, ' ').trim().slice(0, 40) : shown(other.id)) || '\u2026'}`,
+      label: other.kind === 'sticker' ? `Note: ${words(other.text)}` : `Sheet: ${words(ctx.elements.get(other.id)?.textContent ?? '')}`,
       tied: desk(ctx).links.some((link) => ties(link, noteId, other.id)),
     }));
 }
@@ -274,7 +274,7 @@ function drawItem(ctx: DeskContext, stored: DeskItem): HTMLElement {
 
 const ARROW_STEPS: Readonly<Record<string, Point>> = { ArrowLeft: { x: -1, y: 0 }, ArrowRight: { x: 1, y: 0 }, ArrowUp: { x: 0, y: -1 }, ArrowDown: { x: 0, y: 1 } };
 /** How far one press of an arrow moves a focused item; with Shift, five times as far. */
-export const KEY_STEP = 10;
+const KEY_STEP = 10;
 
 /** The keyboard's way to drag an item across the desk: the arrows move the focused item. */
 function moveItemByKeys(ctx: DeskContext, stored: DeskItem, element: HTMLElement): void {
